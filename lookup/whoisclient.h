@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace lookup {
+
+// A whois exchange failed: the message names the step, the host and port, and the system's reason.
+class WhoisError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One RFC 3912 exchange per query: connect to Host:Port over IPv4 TCP, send the query and CR LF,
+// read until the server closes. Replies are raw bytes, never converted.
+class TIdWhois {
+public:
+    std::string Host = "whois.internic.net";
+    std::uint16_t Port = 43;
+    // Our own limits: a server that accepts and then never answers must not hang the program.
+    std::chrono::milliseconds ConnectTimeout{10'000};
+    std::chrono::milliseconds ReadTimeout{30'000};
+
+    // Returns every byte the server sent; throws WhoisError on any failure, a reset included.
+    std::string WhoIs(const std::string &query);
+};
+
+} // namespace lookup

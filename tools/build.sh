@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for VelmWhois, builds it, and runs it, its tests or its benchmarks.
+#   bash tools/build.sh run        build and start the program
+#   bash tools/build.sh test       build and run every test
+#   bash tools/build.sh sanitize   build with ASan and UBSan and run every test
+#   bash tools/build.sh bench      build and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  g++ cmake make pkgconf
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  libbenchmark-dev
+  xvfb xauth xdotool x11-utils fonts-dejavu-core util-linux iproute2
+)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" "$@"
+  cmake --build "$dir" -j"$(nproc)"
+}
+
+install_missing
+case "${1:-}" in
+  run)
+    build build
+    exec ./build/app/velmwhois ;;
+  test)
+    build build
+    ctest --test-dir build --output-on-failure -j"$(nproc)" ;;
+  sanitize)
+    build build-sanitize -DVELM_SANITIZE=ON -DVELM_BENCHMARKS=OFF
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" ;;
+  bench)
+    build build -DCMAKE_BUILD_TYPE=Release
+    for b in build/bench/bench_*; do "$b"; done ;;
+  *)
+    echo "usage: bash tools/build.sh run|test|sanitize|bench" >&2
+    exit 2 ;;
+esac
