@@ -1,0 +1,46 @@
+#pragma once
+
+#include "lookup/lookupruns.h"
+
+#include <string>
+#include <vector>
+
+class TForm;
+namespace Ui {
+class TForm1;
+}
+
+// The lookup runs' view of the windows, on the main window's real controls and the list editor.
+// Texts cross here: the address text goes to the core in the locale's encoding, replies come back
+// as bytes. Appended lines are gathered and handed to the result view in one step by flush():
+// the run holds the thread, so nobody could see them earlier, and one large step is many times
+// faster than a line at a time.
+class FormRunWindows : public lookup::RunWindows {
+public:
+    FormRunWindows(Ui::TForm1 &ui, TForm &mainWindow);
+
+    bool scanAllMode() const override;
+    std::string selectedServer() const override;
+    int serverCount() const override;
+    std::string server(int index) const override;
+    std::string addressText() const override;
+    int addressCount() const override;
+    std::string address(int index) const override;
+
+    void setMainWindowEnabled(bool enabled) override;
+    void clearResult() override;
+    void appendLine(std::string_view line) override;
+    void setProgressMin(int value) override;
+    void setProgressMax(int value) override;
+    void setProgressPosition(int value) override;
+    void showErrorWindow() override;
+    void pause(std::chrono::milliseconds duration) override;
+
+    // Puts the gathered lines into the result view.
+    void flush();
+
+private:
+    Ui::TForm1 &ui_;
+    TForm &mainWindow_;
+    std::vector<std::string> pending_;
+};

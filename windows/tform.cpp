@@ -1,0 +1,114 @@
+#include "windows/tform.h"
+
+#include "controls/pictures.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
+
+namespace {
+
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::Enter:
+    case QEvent::ToolTip:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr Qt::WindowFlags windowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                        Qt::WindowCloseButtonHint;
+
+} // namespace
+
+TForm::TForm(QWidget *parent) : QWidget(parent, windowFlags)
+{
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setWindowIcon(programIcon());
+    qApp->installEventFilter(this);
+}
+
+void TForm::fixSize()
+{
+    setFixedSize(size());
+}
+
+void TForm::stayOnTopWhileActive()
+{
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            &TForm::followApplicationState);
+    followApplicationState(QGuiApplication::applicationState());
+}
+
+void TForm::followApplicationState(Qt::ApplicationState state)
+{
+    const bool onTop = state == Qt::ApplicationActive;
+    // Switched on the native window: QWidget::setWindowFlags would hide a shown window.
+    if (QWindow *window = windowHandle())
+        window->setFlag(Qt::WindowStaysOnTopHint, onTop);
+    else
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+void TForm::Show()
+{
+    if (isVisible())
+        return;
+    if (!placed_) {
+        centreOnScreen();
+        placed_ = true;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+QPoint TForm::centredPosition(QSize screen, QSize outer)
+{
+    return {std::max(0, (screen.width() - outer.width()) / 2),
+            std::max(0, (screen.height() - outer.height()) / 2)};
+}
+
+void TForm::centreOnScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    winId(); // the native window's frame margins are needed for the outer size
+    const QMargins frame = windowHandle()->frameMargins();
+    const QSize outer = size().grownBy(frame);
+    move(screen->geometry().topLeft() + centredPosition(screen->size(), outer));
+}
+
+bool TForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!enabled_ && watched->isWidgetType() && isInput(event->type()) &&
+        static_cast<QWidget *>(watched)->window() == this)
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
