@@ -11,6 +11,9 @@
 #include "windows/unit3.h"
 #include "windows/unit4.h"
 
+#include "tests/support/fakewhoisserver.h"
+
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,13 +42,31 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
-// Byte size of what the listing holds for these lines.
-QByteArray listingOf(const QList<QByteArray> &lines)
+// Points every server of the list at the loopback fake server.
+void useLoopbackServers(const testsupport::FakeWhoisServer &server)
 {
-    QByteArray bytes;
-    for (const QByteArray &line : lines)
-        bytes += line + "\r\n";
-    return bytes;
+    auto *servers = control<TPDJXPComboBox>("PDJXPComboBox1");
+    servers->clear();
+    for (int i = 0; i < 84; ++i)
+        servers->addItem(QStringLiteral("127.0.0.1"));
+    servers->setCurrentIndex(74);
+    Form1->IdWhois1.Port = server.port();
+    Form1->IdWhois1.ReadTimeout = std::chrono::milliseconds(2000);
+}
+
+void addAddress(const QString &address)
+{
+    Form4->findChild<QLineEdit *>("PDJXPEdit1")->setText(address);
+    Form4->PDJXPButton1Click();
+}
+
+QList<QByteArray> resultLines()
+{
+    auto *memo = control<TPDJXPMemo>("PDJXPMemo1");
+    QList<QByteArray> lines;
+    for (qsizetype i = 0; i < memo->lineCount(); ++i)
+        lines << memo->line(i);
+    return lines;
 }
 
 } // namespace
@@ -63,6 +84,12 @@ private slots:
     void modeRulesWriteNothingTwice();
     void windowEnableRule_data();
     void windowEnableRule();
+    void singleLookupKeepsReplyBytes();
+    void scanAllLookup();
+    void failedLookupDisablesUntilErrorWindowHides_data();
+    void failedLookupDisablesUntilErrorWindowHides();
+    void listLookupAsksEditorAddressesInOrder();
+    void listLookupOverEmptyListSavesEmptyFile();
     void save_data();
     void save();
     void saveStartsOnLastName();
@@ -199,6 +226,111 @@ void MainWindowTest::windowEnableRule()
     Form3->hide();
     Form4->hide();
     tickPollers();
+    QVERIFY(Form1->formEnabled());
+}
+
+void MainWindowTest::singleLookupKeepsReplyBytes()
+{
+    testsupport::FakeWhoisServer server(testsupport::replyThenClose("A\r\nB\xcf\xf0\r\n"));
+    useLoopbackServers(server);
+    control<TPDJXPEdit>("PDJXPEdit1")->setText(QString::fromUtf8("пример.рф"));
+    Form1->PDJXPSpeedButton1Click();
+
+    QCOMPARE(server.queries(), std::vector<std::string>{"\xd0\xbf\xd1\x80\xd0\xb8\xd0\xbc\xd0"
+                                                        "\xb5\xd1\x80.\xd1\x80\xd1\x84\r\n"});
+    QVERIFY(Form1->formEnabled());
+    QTemporaryDir dir;
+    Form1->SaveDialog1.ask = [&](QWidget *, const QString &) -> std::optional<QString> {
+        return dir.filePath("reply");
+    };
+    Form1->PDJXPSpeedButton2Click();
+    // The CR of every reply line stays in front of the CR LF the listing adds.
+    QCOMPARE(readFile(dir.filePath("reply.txt")), QByteArray("A\r\r\nB\xcf\xf0\r\r\n"));
+}
+
+void MainWindowTest::scanAllLookup()
+{
+    testsupport::FakeWhoisServer server(testsupport::replyThenClose("first\nsecond\n"));
+    useLoopbackServers(server);
+    control<TPDJXPEdit>("PDJXPEdit1")->setText("example.com");
+    control<TPDJXPCheckBox>("PDJXPCheckBox1")->setChecked(true);
+    Form1->PDJXPSpeedButton1Click();
+
+    const QList<QByteArray> lines = resultLines();
+    QCOMPARE(lines.size(), 336);
+    QCOMPARE(lines[0], QByteArray("127.0.0.1   0"));
+    QCOMPARE(lines[1], QByteArray());
+    QCOMPARE(lines[2], QByteArray("first"));
+    QCOMPARE(lines[3], QByteArray());
+    QCOMPARE(lines[40], QByteArray("127.0.0.1   10"));
+    QCOMPARE(lines[332], QByteArray("127.0.0.1   83"));
+    QCOMPARE(server.queries().size(), std::size_t(84));
+    auto *bar = control<TProgressCyl>("ProgressCyl1");
+    QCOMPARE(bar->position(), 0);
+    QCOMPARE(bar->max(), 84);
+    QVERIFY(Form1->formEnabled());
+}
+
+void MainWindowTest::failedLookupDisablesUntilErrorWindowHides_data()
+{
+    QTest::addColumn<bool>("dismissWithOk");
+    QTest::newRow("Ок") << true;
+    QTest::newRow("title bar close") << false;
+}
+
+void MainWindowTest::failedLookupDisablesUntilErrorWindowHides()
+{
+    QFETCH(bool, dismissWithOk);
+    testsupport::FakeWhoisServer server(testsupport::replyThenReset("whole reply\r\n"));
+    useLoopbackServers(server);
+    Form1->Show();
+    control<TPDJXPEdit>("PDJXPEdit1")->setText("example.ru");
+    Form1->PDJXPSpeedButton1Click();
+
+    QVERIFY(Form3->isVisible());
+    QVERIFY(!Form1->formEnabled());
+    QCOMPARE(resultLines(), QList<QByteArray>());
+    tickPollers();
+    QVERIFY(!Form1->formEnabled());
+
+    if (dismissWithOk)
+        Form3->PDJXPButton1Click();
+    else
+        Form3->close();
+    QVERIFY(!Form3->isVisible());
+    QVERIFY(!Form1->formEnabled());
+    tickPollers();
+    QVERIFY(Form1->formEnabled());
+    QCOMPARE(control<TPDJXPEdit>("PDJXPEdit1")->text(), QString("example.ru"));
+}
+
+void MainWindowTest::listLookupAsksEditorAddressesInOrder()
+{
+    testsupport::FakeWhoisServer server(testsupport::replyThenClose("r1\r\nr2"));
+    useLoopbackServers(server);
+    for (const char *address : {"b.ru", "C.ru", "a.ru"})
+        addAddress(address);
+    control<TPDJXPCheckBox>("PDJXPCheckBox2")->setChecked(true);
+    tickPollers();
+    Form1->PDJXPSpeedButton5Click();
+
+    QCOMPARE(server.queries(), (std::vector<std::string>{"a.ru\r\n", "b.ru\r\n", "C.ru\r\n"}));
+    QCOMPARE(resultLines(), (QList<QByteArray>{"a.ru", "r1\r", "", "r2", "", "b.ru", "r1\r", "",
+                                               "r2", "", "C.ru", "r1\r", "", "r2", ""}));
+    QVERIFY(Form1->formEnabled());
+}
+
+void MainWindowTest::listLookupOverEmptyListSavesEmptyFile()
+{
+    control<TPDJXPCheckBox>("PDJXPCheckBox2")->setChecked(true);
+    tickPollers();
+    Form1->PDJXPSpeedButton5Click();
+    QTemporaryDir dir;
+    Form1->SaveDialog1.ask = [&](QWidget *, const QString &) -> std::optional<QString> {
+        return dir.filePath("empty");
+    };
+    Form1->PDJXPSpeedButton2Click();
+    QCOMPARE(readFile(dir.filePath("empty.txt")), QByteArray());
     QVERIFY(Form1->formEnabled());
 }
 
