@@ -1,0 +1,63 @@
+// How fast a large reply gets from the loopback server into the result view, beside the bare
+// QPlainTextEdit::setPlainText of the same text.
+#include "app/project1.h"
+#include "app/unit1.h"
+#include "controls/tpdjxpedit.h"
+#include "tests/support/fakewhoisserver.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+std::string replyOfLines(int lines)
+{
+    std::string reply;
+    for (int i = 0; i < lines; ++i)
+        reply += "domain:        EXAMPLE" + std::to_string(i) + ".RU\r\n";
+    return reply;
+}
+
+void BM_SetPlainText(benchmark::State &state)
+{
+    const QString text = QString::fromStdString(replyOfLines(int(state.range(0))));
+    for (auto _ : state) {
+        QPlainTextEdit view;
+        view.resize(433, 209);
+        view.setPlainText(text);
+        benchmark::DoNotOptimize(view.document());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SingleRun(benchmark::State &state)
+{
+    testsupport::FakeWhoisServer server(testsupport::replyThenClose(replyOfLines(int(state.range(0)))));
+    createForms();
+    auto *servers = Form1->findChild<QComboBox *>("PDJXPComboBox1");
+    servers->clear();
+    servers->addItem("127.0.0.1");
+    Form1->IdWhois1.Port = server.port();
+    Form1->findChild<TPDJXPEdit *>("PDJXPEdit1")->setText("example.ru");
+    for (auto _ : state)
+        Form1->PDJXPSpeedButton1Click();
+    destroyForms();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(BM_SetPlainText)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleRun)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
