@@ -20,6 +20,7 @@ public:
     std::string Host = "whois.internic.net";
     std::uint16_t Port = 43;
     // Our own limits: a server that accepts and then never answers must not hang the program.
+    // ReadTimeout bounds each wait on a connected server (a silence), not the whole reply.
     std::chrono::milliseconds ConnectTimeout{10'000};
     std::chrono::milliseconds ReadTimeout{30'000};
 

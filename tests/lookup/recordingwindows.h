@@ -1,0 +1,72 @@
+#pragma once
+
+#include "lookup/lookupruns.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+// The windows as a run sees them: inputs set by the test, every effect recorded in order. Pauses
+// are only recorded, so a scan over many servers takes no time.
+class RecordingWindows : public lookup::RunWindows {
+public:
+    bool scanAll = false;
+    std::string selected = "127.0.0.1";
+    std::vector<std::string> servers;
+    std::string addressField = "example.ru";
+    std::vector<std::string> addresses;
+
+    std::vector<std::string> lines;  // the result view
+    std::vector<std::string> events; // every call that changes something, lines included
+    bool enabled = true;
+    bool errorShown = false;
+    int progressMin = -1;
+    int progressMax = -1;
+    int progressPosition = -1;
+    int highestPosition = -1;
+
+    bool scanAllMode() const override { return scanAll; }
+    std::string selectedServer() const override { return selected; }
+    int serverCount() const override { return static_cast<int>(servers.size()); }
+    std::string server(int index) const override { return servers.at(static_cast<std::size_t>(index)); }
+    std::string addressText() const override { return addressField; }
+    int addressCount() const override { return static_cast<int>(addresses.size()); }
+    std::string address(int index) const override { return addresses.at(static_cast<std::size_t>(index)); }
+
+    void setMainWindowEnabled(bool on) override
+    {
+        record(on ? "enable" : "disable");
+        enabled = on;
+    }
+    void clearResult() override
+    {
+        record("clear");
+        lines.clear();
+    }
+    void appendLine(std::string_view line) override
+    {
+        record("line " + std::string(line));
+        lines.emplace_back(line);
+    }
+    void setProgressMin(int value) override { progressMin = recorded("min", value); }
+    void setProgressMax(int value) override { progressMax = recorded("max", value); }
+    void setProgressPosition(int value) override
+    {
+        progressPosition = recorded("position", value);
+        highestPosition = std::max(highestPosition, value);
+    }
+    void showErrorWindow() override
+    {
+        record("error");
+        errorShown = true;
+    }
+    void pause(std::chrono::milliseconds duration) override { recorded("pause", static_cast<int>(duration.count())); }
+
+private:
+    void record(std::string event) { events.push_back(std::move(event)); }
+    int recorded(const char *event, int value)
+    {
+        record(event + (" " + std::to_string(value)));
+        return value;
+    }
+};

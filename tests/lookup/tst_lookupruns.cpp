@@ -1,0 +1,328 @@
+#include "lookup/lookupruns.h"
+#include "lookup/replylines.h"
+#include "lookup/whoisclient.h"
+#include "recordingwindows.h"
+#include "tests/support/fakewhoisserver.h"
+
+#include <QTest>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+using namespace testsupport;
+
+namespace {
+
+// Nothing listens on this loopback address: a run that asks it fails at once, without a name lookup.
+const std::string refusingHost = "127.0.0.2";
+
+lookup::TIdWhois clientFor(const FakeWhoisServer &server)
+{
+    lookup::TIdWhois whois;
+    whois.Host = refusingHost;
+    whois.Port = server.port();
+    whois.ConnectTimeout = 5s;
+    whois.ReadTimeout = 5s;
+    return whois;
+}
+
+QByteArrayList toList(const std::vector<std::string> &texts)
+{
+    QByteArrayList list;
+    for (const auto &text : texts)
+        list.append(QByteArray::fromStdString(text));
+    return list;
+}
+
+QByteArrayList cut(const QByteArray &reply)
+{
+    QByteArrayList lines;
+    lookup::forEachReplyLine(reply.toStdString(), [&](std::string_view line) {
+        lines.append(QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+    });
+    return lines;
+}
+
+// The replies every run is tried with, their reply lines and their first reply line.
+void replyShapes()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QByteArray>("first");
+    QTest::newRow("CR LF line ends") << QByteArray("A\r\nB\r\n") << QByteArrayList{"A\r", "B\r"} << QByteArray("A\r");
+    QTest::newRow("no final line feed") << QByteArray("A\nB") << QByteArrayList{"A", "B"} << QByteArray("A");
+    QTest::newRow("no line feed") << QByteArray("whole\rreply") << QByteArrayList{"whole\rreply"}
+                                  << QByteArray("whole\rreply");
+    QTest::newRow("leading line feed") << QByteArray("\nA") << QByteArrayList{"", "A"} << QByteArray("");
+    QTest::newRow("two line feeds") << QByteArray("\n\n") << QByteArrayList{"", ""} << QByteArray("");
+    QTest::newRow("bytes above 127 and NUL") << QByteArray("\xc0\x00\xff\n\x80", 5)
+                                             << QByteArrayList{QByteArray("\xc0\x00\xff", 3), "\x80"}
+                                             << QByteArray("\xc0\x00\xff", 3);
+    QTest::newRow("empty") << QByteArray() << QByteArrayList{} << QByteArray("");
+}
+
+QByteArrayList linesThenEmpty(const QByteArrayList &lines)
+{
+    QByteArrayList shown;
+    for (const auto &line : lines)
+        shown << line << "";
+    return shown;
+}
+
+RecordingWindows scanAllWindows(int serverCount)
+{
+    RecordingWindows windows;
+    windows.scanAll = true;
+    windows.selected = refusingHost;
+    windows.servers.assign(static_cast<std::size_t>(serverCount), "127.0.0.1");
+    return windows;
+}
+
+using Button = void (*)(lookup::RunWindows &, lookup::TIdWhois &);
+
+// Clicks `button` with a client set for a server that answers as `behaviour`; returns what it was sent.
+template <typename Behaviour>
+std::vector<std::string> click(Button button, RecordingWindows &windows, Behaviour behaviour)
+{
+    const FakeWhoisServer server(std::move(behaviour));
+    auto whois = clientFor(server);
+    button(windows, whois);
+    return server.queries();
+}
+
+// A server whose connection `failing` resets after a partial reply.
+FakeWhoisServer::Script resetAt(int failing)
+{
+    return [failing](int connection) {
+        return connection == failing ? replyThenReset("% partial\r\n") : replyThenClose("% reply\r\n");
+    };
+}
+
+} // namespace
+
+class LookupRunsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cutsReplyLines_data() { replyShapes(); }
+    void cutsReplyLines();
+    void singleRun_data() { replyShapes(); }
+    void singleRun();
+    void scanAllRun_data() { replyShapes(); }
+    void scanAllRun();
+    void listRun_data() { replyShapes(); }
+    void listRun();
+
+    void scanAllRunSteps();
+    void scanAllRunOverEveryServer();
+    void singleRunFailure();
+    void failureOfAnyKindEndsRun();
+    void scanAllRunFailure_data();
+    void scanAllRunFailure();
+    void listRunFailure_data();
+    void listRunFailure();
+    void listRunOverEmptyList();
+    void listButtonInScanAllModeOnlyEnables();
+};
+
+void LookupRunsTest::cutsReplyLines()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QByteArray, first);
+
+    QCOMPARE(cut(reply), lines);
+    const std::string text = reply.toStdString();
+    const auto firstLine = lookup::firstReplyLine(text);
+    QCOMPARE(QByteArray(firstLine.data(), static_cast<qsizetype>(firstLine.size())), first);
+}
+
+void LookupRunsTest::singleRun()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArrayList, lines);
+    RecordingWindows windows;
+    windows.lines = {"earlier run"};
+
+    const auto queries = click(lookup::PDJXPSpeedButton1Click, windows, replyThenClose(reply.toStdString()));
+
+    QByteArrayList steps{"disable", "clear"};
+    for (const auto &line : lines)
+        steps << "line " + line;
+    steps << "enable";
+    QCOMPARE(toList(windows.events), steps);
+    QCOMPARE(toList(windows.lines), lines);
+    QCOMPARE(queries, std::vector<std::string>{"example.ru\r\n"});
+}
+
+void LookupRunsTest::scanAllRun()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, first);
+    auto windows = scanAllWindows(2);
+
+    const auto queries = click(lookup::PDJXPSpeedButton1Click, windows, replyThenClose(reply.toStdString()));
+
+    const QByteArrayList expected{"127.0.0.1   0", "", first, "", "127.0.0.1   1", "", first, ""};
+    QCOMPARE(toList(windows.lines), expected);
+    QVERIFY(windows.enabled);
+    QCOMPARE(queries, std::vector<std::string>(2, "example.ru\r\n"));
+}
+
+void LookupRunsTest::listRun()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArrayList, lines);
+    RecordingWindows windows;
+    windows.addresses = {"a.ru", "b.ru"};
+
+    const auto queries = click(lookup::PDJXPSpeedButton5Click, windows, replyThenClose(reply.toStdString()));
+
+    const QByteArrayList shown = linesThenEmpty(lines);
+    QCOMPARE(toList(windows.lines), QByteArrayList{"a.ru"} + shown + QByteArrayList{"b.ru"} + shown);
+    QCOMPARE(windows.events.front(), "disable");
+    QCOMPARE(windows.events.back(), "enable");
+    QCOMPARE(std::count(windows.events.begin(), windows.events.end(), "enable"), 1);
+    QCOMPARE(queries, (std::vector<std::string>{"a.ru\r\n", "b.ru\r\n"}));
+}
+
+void LookupRunsTest::scanAllRunSteps()
+{
+    auto windows = scanAllWindows(2);
+
+    click(lookup::PDJXPSpeedButton1Click, windows, replyThenClose("A\r\nB\r\n"));
+
+    const std::vector<std::string> expected{
+        "disable",    "clear",      "min 0",
+        "max 2",      "position 0", "line 127.0.0.1   0", "line ", "line A\r", "pause 200", "position 0", "line ",
+        "max 2",      "position 1", "line 127.0.0.1   1", "line ", "line A\r", "pause 200", "position 0", "line ",
+        "enable"};
+    QCOMPARE(toList(windows.events), toList(expected));
+}
+
+void LookupRunsTest::scanAllRunOverEveryServer()
+{
+    auto windows = scanAllWindows(84);
+
+    const auto queries = click(lookup::PDJXPSpeedButton1Click, windows, replyThenClose("% first\r\n% second\r\n"));
+
+    QCOMPARE(windows.lines.size(), 336u);
+    QCOMPARE(windows.lines.at(0), "127.0.0.1   0");
+    QCOMPARE(windows.lines.at(40), "127.0.0.1   10");
+    QCOMPARE(windows.lines.at(334), "% first\r");
+    QCOMPARE(windows.progressMin, 0);
+    QCOMPARE(std::count(windows.events.begin(), windows.events.end(), "min 0"), 1);
+    QCOMPARE(windows.progressMax, 84);
+    QCOMPARE(windows.progressPosition, 0);
+    QCOMPARE(windows.highestPosition, 83);
+    QVERIFY(windows.enabled);
+    QVERIFY(!windows.errorShown);
+    QCOMPARE(queries.size(), 84u);
+}
+
+void LookupRunsTest::singleRunFailure()
+{
+    RecordingWindows windows;
+
+    const auto queries = click(lookup::PDJXPSpeedButton1Click, windows, replyThenReset("% the whole reply\r\n"));
+
+    QCOMPARE(toList(windows.events), (QByteArrayList{"disable", "clear", "error"}));
+    QVERIFY(!windows.enabled);
+    QCOMPARE(queries.size(), 1u);
+}
+
+void LookupRunsTest::failureOfAnyKindEndsRun()
+{
+    struct RefusingWindows : RecordingWindows {
+        void appendLine(std::string_view) override { throw 42; }
+    };
+    RefusingWindows windows;
+
+    click(lookup::PDJXPSpeedButton1Click, windows, replyThenClose("A\nB"));
+
+    QCOMPARE(toList(windows.events), (QByteArrayList{"disable", "clear", "error"}));
+}
+
+void LookupRunsTest::scanAllRunFailure_data()
+{
+    QTest::addColumn<int>("failing");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("first server resets") << 0 << false;
+    QTest::newRow("sixth server resets") << 5 << false;
+    QTest::newRow("last server resets") << 9 << false;
+    QTest::newRow("sixth server refuses") << 5 << true;
+}
+
+// Server k fails: the k servers before it keep their four lines, then its header and an empty line.
+void LookupRunsTest::scanAllRunFailure()
+{
+    QFETCH(int, failing);
+    QFETCH(bool, refused);
+    auto windows = scanAllWindows(10);
+    const auto k = static_cast<std::size_t>(failing);
+    if (refused)
+        windows.servers.at(k) = refusingHost;
+
+    const auto queries = click(lookup::PDJXPSpeedButton1Click, windows, resetAt(refused ? -1 : failing));
+
+    QCOMPARE(windows.lines.size(), 4 * k + 2);
+    QCOMPARE(windows.lines.at(4 * k), windows.servers.at(k) + "   " + std::to_string(failing));
+    QCOMPARE(windows.lines.at(4 * k + 1), "");
+    QCOMPARE(windows.progressPosition, failing);
+    QCOMPARE(windows.events.back(), "error");
+    QVERIFY(!windows.enabled);
+    QCOMPARE(queries.size(), refused ? k : k + 1);
+}
+
+void LookupRunsTest::listRunFailure_data()
+{
+    QTest::addColumn<int>("failing");
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::newRow("first address") << 0 << QByteArrayList{"a.ru"};
+    QTest::newRow("third address") << 2 << QByteArrayList{"a.ru", "% reply\r", "", "b.ru", "% reply\r", "", "c.ru"};
+}
+
+void LookupRunsTest::listRunFailure()
+{
+    QFETCH(int, failing);
+    QFETCH(QByteArrayList, lines);
+    RecordingWindows windows;
+    windows.addresses = {"a.ru", "b.ru", "c.ru", "d.ru"};
+
+    const auto queries = click(lookup::PDJXPSpeedButton5Click, windows, resetAt(failing));
+
+    QCOMPARE(toList(windows.lines), lines);
+    QCOMPARE(windows.events.back(), "error");
+    QVERIFY(!windows.enabled);
+    QCOMPARE(queries.size(), static_cast<std::size_t>(failing + 1));
+}
+
+void LookupRunsTest::listRunOverEmptyList()
+{
+    RecordingWindows windows;
+    windows.lines = {"earlier run"};
+
+    const auto queries = click(lookup::PDJXPSpeedButton5Click, windows, replyThenClose("% reply\r\n"));
+
+    QCOMPARE(toList(windows.events), (QByteArrayList{"disable", "clear", "enable"}));
+    QVERIFY(queries.empty());
+}
+
+void LookupRunsTest::listButtonInScanAllModeOnlyEnables()
+{
+    RecordingWindows windows;
+    windows.scanAll = true;
+    windows.addresses = {"a.ru"};
+    windows.servers = {"127.0.0.1"};
+    windows.lines = {"earlier run"};
+    windows.enabled = false;
+
+    const auto queries = click(lookup::PDJXPSpeedButton5Click, windows, replyThenClose("% reply\r\n"));
+
+    QCOMPARE(toList(windows.events), QByteArrayList{"enable"});
+    QCOMPARE(toList(windows.lines), QByteArrayList{"earlier run"});
+    QVERIFY(queries.empty());
+}
+
+QTEST_GUILESS_MAIN(LookupRunsTest)
+#include "tst_lookupruns.moc"

@@ -1,0 +1,257 @@
+#include "lookup/whoisclient.h"
+#include "tests/support/fakewhoisserver.h"
+#include "tests/support/fullbackloglistener.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include <dlfcn.h>
+#include <netdb.h>
+
+using namespace std::chrono_literals;
+using namespace testsupport;
+
+namespace {
+
+std::atomic<int> nameLookups{0};
+
+bool isReservedInvalid(std::string_view name)
+{
+    return name.ends_with(".invalid");
+}
+
+} // namespace
+
+// Stands in for the C library's name lookup to count the client's calls. Names under .invalid never
+// resolve (RFC 6761), so they are answered here and the tests send nothing off this machine.
+extern "C" int getaddrinfo(const char *name, const char *service, const addrinfo *hints, addrinfo **found)
+{
+    ++nameLookups;
+    if (name != nullptr && isReservedInvalid(name))
+        return EAI_NONAME;
+    using Lookup = int (*)(const char *, const char *, const addrinfo *, addrinfo **);
+    static const auto systemLookup = reinterpret_cast<Lookup>(::dlsym(RTLD_NEXT, "getaddrinfo"));
+    return systemLookup(name, service, hints, found);
+}
+
+namespace {
+
+// Where a failing query is sent.
+enum class Target { RefusingPort, UnresolvableName, ResetAfterReply, SilentServer, FullListenQueue };
+
+constexpr auto shortLimit = 100ms;
+
+lookup::TIdWhois clientFor(std::uint16_t port, std::string host = "127.0.0.1")
+{
+    lookup::TIdWhois whois;
+    whois.Host = std::move(host);
+    whois.Port = port;
+    return whois;
+}
+
+QByteArray bytes(const std::string &text)
+{
+    return QByteArray::fromStdString(text);
+}
+
+// Every server, socket and listener a failing query needs, released together.
+struct Failing {
+    std::unique_ptr<FakeWhoisServer> server;
+    std::unique_ptr<FullBacklogListener> fullQueue;
+    UniqueFd notListening;
+    lookup::TIdWhois whois;
+
+    explicit Failing(Target target)
+    {
+        switch (target) {
+        case Target::RefusingPort:
+            notListening = bindLoopback();
+            whois = clientFor(localPort(notListening.get()));
+            break;
+        case Target::UnresolvableName:
+            whois = clientFor(43, "nosuchhost.invalid");
+            break;
+        case Target::ResetAfterReply:
+            server = std::make_unique<FakeWhoisServer>(replyThenReset("% the whole reply\r\n"));
+            whois = clientFor(server->port());
+            break;
+        case Target::SilentServer:
+            server = std::make_unique<FakeWhoisServer>(staySilent());
+            whois = clientFor(server->port());
+            whois.ReadTimeout = shortLimit;
+            break;
+        case Target::FullListenQueue:
+            fullQueue = std::make_unique<FullBacklogListener>();
+            whois = clientFor(fullQueue->port());
+            whois.ConnectTimeout = shortLimit;
+            break;
+        }
+    }
+};
+
+int openDescriptors()
+{
+    const std::filesystem::directory_iterator entries("/proc/self/fd");
+    return static_cast<int>(std::distance(begin(entries), end(entries)));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Target)
+
+class WhoisClientTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sendsQueryAndLineEnd_data();
+    void sendsQueryAndLineEnd();
+    void returnsEveryByte_data();
+    void returnsEveryByte();
+    void reassemblesTrickledReply();
+    void looksUpOnlyNames_data();
+    void looksUpOnlyNames();
+    void failsAndCloses_data();
+    void failsAndCloses();
+    void connectAttemptToFullQueueWaits();
+};
+
+void WhoisClientTest::sendsQueryAndLineEnd_data()
+{
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("domain") << QByteArray("example.ru") << QByteArray("example.ru\r\n");
+    QTest::newRow("empty") << QByteArray() << QByteArray("\r\n");
+    QTest::newRow("spaces and letter case kept") << QByteArray(" Example.RU ") << QByteArray(" Example.RU \r\n");
+    QTest::newRow("bytes above 127") << QByteArray("\xef\xf0\xe8\xec\xe5\xf0.\xf0\xf4")
+                                     << QByteArray("\xef\xf0\xe8\xec\xe5\xf0.\xf0\xf4\r\n");
+}
+
+void WhoisClientTest::sendsQueryAndLineEnd()
+{
+    QFETCH(QByteArray, query);
+    QFETCH(QByteArray, sent);
+    const FakeWhoisServer server(replyThenClose("ok"));
+    auto whois = clientFor(server.port());
+
+    whois.WhoIs(query.toStdString());
+
+    QCOMPARE(server.queries(), std::vector<std::string>{sent.toStdString()});
+}
+
+void WhoisClientTest::returnsEveryByte_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("CR LF lines") << QByteArray("A\r\nB\r\n");
+    QTest::newRow("bytes above 127 and NUL") << QByteArray("\xc0\xff\x00\x80\n\x00", 6);
+    QTest::newRow("closed without a reply") << QByteArray();
+    QByteArray large(3 * 1024 * 1024 + 7, '\0');
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i % 251);
+    QTest::newRow("3 MB") << large;
+}
+
+void WhoisClientTest::returnsEveryByte()
+{
+    QFETCH(QByteArray, reply);
+    const FakeWhoisServer server(replyThenClose(reply.toStdString()));
+    auto whois = clientFor(server.port());
+
+    QCOMPARE(bytes(whois.WhoIs("example.ru")), reply);
+}
+
+// The pieces come slower in total than the read limit, but no single silence reaches it.
+void WhoisClientTest::reassemblesTrickledReply()
+{
+    const std::string reply = "% piece 1\r\n% piece 2\r\n% piece 3\r\n% piece 4\r\n";
+    const FakeWhoisServer server(trickle(reply, 6, 25ms));
+    auto whois = clientFor(server.port());
+    whois.ReadTimeout = 150ms;
+
+    QCOMPARE(bytes(whois.WhoIs("example.ru")), bytes(reply));
+}
+
+void WhoisClientTest::looksUpOnlyNames_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<int>("lookups");
+    QTest::newRow("dotted IPv4 address") << QByteArray("127.0.0.1") << 0;
+    QTest::newRow("host name") << QByteArray("localhost") << 1;
+}
+
+void WhoisClientTest::looksUpOnlyNames()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(int, lookups);
+    const FakeWhoisServer server(replyThenClose("ok"));
+    auto whois = clientFor(server.port(), host.toStdString());
+    nameLookups = 0;
+
+    QCOMPARE(whois.WhoIs("example.ru"), std::string("ok"));
+    QCOMPARE(nameLookups.load(), lookups);
+}
+
+void WhoisClientTest::failsAndCloses_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<QByteArray>("step");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::addColumn<bool>("waitsForLimit");
+    QTest::newRow("refused") << Target::RefusingPort << QByteArray("connect to") << QByteArray(std::strerror(ECONNREFUSED))
+                             << false;
+    QTest::newRow("unresolvable name") << Target::UnresolvableName << QByteArray("resolve nosuchhost.invalid:43")
+                                       << QByteArray(gai_strerror(EAI_NONAME)) << false;
+    QTest::newRow("reset after the whole reply")
+        << Target::ResetAfterReply << QByteArray("receive from") << QByteArray(std::strerror(ECONNRESET)) << false;
+    QTest::newRow("silent server") << Target::SilentServer << QByteArray("receive from")
+                                   << QByteArray(std::strerror(ETIMEDOUT)) << true;
+    QTest::newRow("full listen queue") << Target::FullListenQueue << QByteArray("connect to")
+                                       << QByteArray(std::strerror(ETIMEDOUT)) << true;
+}
+
+// Whatever step fails, the error names it, the server and the reason, and no descriptor stays open.
+void WhoisClientTest::failsAndCloses()
+{
+    QFETCH(Target, target);
+    QFETCH(QByteArray, step);
+    QFETCH(QByteArray, reason);
+    QFETCH(bool, waitsForLimit);
+    const int descriptorsBefore = openDescriptors();
+    QByteArray message;
+    QByteArray server;
+    std::chrono::milliseconds elapsed{};
+    {
+        Failing failing(target);
+        server = QByteArray::fromStdString(failing.whois.Host + ":" + std::to_string(failing.whois.Port));
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            failing.whois.WhoIs("example.ru");
+            QFAIL("the query returned a reply");
+        } catch (const lookup::WhoisError &error) {
+            elapsed = std::chrono::milliseconds(clock.elapsed());
+            message = error.what();
+        }
+    }
+
+    QVERIFY2(message.contains(step) && message.contains(server) && message.contains(reason), message);
+    QCOMPARE(elapsed >= shortLimit, waitsForLimit);
+    QVERIFY2(elapsed < shortLimit + 2s, message);
+    QCOMPARE(openDescriptors(), descriptorsBefore);
+}
+
+// The fixture the connect limit relies on: the kernel neither completes nor refuses the attempt.
+void WhoisClientTest::connectAttemptToFullQueueWaits()
+{
+    const FullBacklogListener fullQueue;
+    QVERIFY(!fullQueue.connectCompletesWithin(shortLimit));
+}
+
+QTEST_GUILESS_MAIN(WhoisClientTest)
+#include "tst_whoisclient.moc"
