@@ -1,0 +1,147 @@
+#include "controls/tpdjxpmemo.h"
+
+#include "controls/xppaint.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <string_view>
+
+namespace {
+
+constexpr char16_t ControlPictures = 0x2400; // U+2400 is NUL's picture, U+240A LF's, U+240D CR's
+
+bool hidesLineBreak(unsigned char c)
+{
+    return c == '\0' || c == '\n' || c == '\r';
+}
+
+// True when every byte is ASCII that shows as itself.
+bool plainAscii(std::string_view s)
+{
+    unsigned char bits = 0;
+    bool breaks = false;
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        bits |= c;
+        breaks |= hidesLineBreak(c);
+    }
+    return bits < 0x80 && !breaks;
+}
+
+void showControlPictures(QString &text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x80 && hidesLineBreak(static_cast<unsigned char>(c)))
+            text[i] = QChar(char16_t(ControlPictures + c));
+    }
+}
+
+} // namespace
+
+TPDJXPMemo::TPDJXPMemo(QWidget *parent)
+    : QPlainTextEdit(parent), starts_{0, 0},
+      cp1251_("windows-1251", QStringConverter::Flag::Stateless)
+{
+    // The rings are painted in event() over a two-pixel frame that the scroll area keeps free.
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(xp::RingWidth);
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setTabChangesFocus(true);
+    // An undo history of appended replies would only cost time and memory.
+    setUndoRedoEnabled(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+void TPDJXPMemo::clearLines()
+{
+    bytes_.clear();
+    starts_.assign(1, 0);
+    clear();
+}
+
+void TPDJXPMemo::appendLines(const std::vector<std::string> &lines)
+{
+    if (lines.empty())
+        return;
+    const bool wasEmpty = lineCount() == 0;
+    qsizetype total = 0;
+    for (const std::string &l : lines)
+        total += qsizetype(l.size());
+
+    // One joined text handed over at once: line-by-line appends cost many times more.
+    QString shown;
+    shown.reserve(total + qsizetype(lines.size()));
+    for (const std::string &l : lines) {
+        bytes_.append(l.data(), qsizetype(l.size()));
+        starts_.push_back(bytes_.size());
+        appendDisplayed(shown, l);
+        shown.append(u'\n');
+    }
+    shown.chop(1);
+
+    // The same insertion setPlainText() makes; a view holding lines gets a new paragraph first.
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.beginEditBlock();
+    if (!wasEmpty)
+        end.insertBlock();
+    end.insertText(shown);
+    end.endEditBlock();
+    moveCursor(QTextCursor::End);
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void TPDJXPMemo::appendDisplayed(QString &text, const std::string &line)
+{
+    std::string_view s = line;
+    if (!s.empty() && s.back() == '\r')
+        s.remove_suffix(1);
+    const auto bytes = QByteArrayView(s.data(), qsizetype(s.size()));
+    if (plainAscii(s)) {
+        text.append(QLatin1StringView(bytes));
+        return;
+    }
+    const qsizetype from = text.size();
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString decoded = utf8.decode(bytes);
+    if (!utf8.hasError())
+        text.append(decoded);
+    else if (cp1251_.isValid())
+        text.append(cp1251_.decode(bytes));
+    else // a Qt built without the code page: at least one character a byte
+        text.append(QString::fromLatin1(bytes));
+    showControlPictures(text, from);
+}
+
+QByteArray TPDJXPMemo::line(qsizetype i) const
+{
+    const qsizetype start = starts_.at(size_t(i));
+    return bytes_.mid(start, starts_.at(size_t(i) + 1) - start);
+}
+
+QByteArray TPDJXPMemo::listing() const
+{
+    QByteArray out;
+    out.reserve(bytes_.size() + 2 * lineCount());
+    for (size_t i = 0; i + 1 < starts_.size(); ++i) {
+        out.append(bytes_.constData() + starts_[i], starts_[i + 1] - starts_[i]);
+        out.append("\r\n", 2);
+    }
+    return out;
+}
+
+bool TPDJXPMemo::event(QEvent *event)
+{
+    // The scroll area's own paint event draws only the frame: draw ours instead.
+    if (event->type() == QEvent::Paint) {
+        QPainter p(this);
+        xp::drawRings(p, rect(), isEnabled());
+        return true;
+    }
+    return QPlainTextEdit::event(event);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPlainTextEdit>
+#include <QStringDecoder>
+#include <string>
+#include <vector>
+
+// The read-only result view in the XP look. It keeps every line's bytes exactly as appended and
+// decodes them only for display: a line that is valid UTF-8 shows as UTF-8, any other as
+// Windows-1251; a trailing CR is not shown, and a NUL, CR or LF inside a line shows as its
+// Unicode control picture so that one line always stays one paragraph.
+// Change it only through clearLines() and appendLines(); it starts with one empty line.
+class TPDJXPMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TPDJXPMemo(QWidget *parent = nullptr);
+
+    // Afterwards there are no lines and listing() is empty.
+    void clearLines();
+    // Appends every line in one step and scrolls to the end; an empty string is an empty line.
+    void appendLines(const std::vector<std::string> &lines);
+
+    qsizetype lineCount() const { return qsizetype(starts_.size()) - 1; }
+    QByteArray line(qsizetype i) const;
+    // Every line followed by CR LF, the last one too: the bytes of a saved listing.
+    QByteArray listing() const;
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void appendDisplayed(QString &text, const std::string &line);
+
+    QByteArray bytes_;              // all lines, back to back
+    std::vector<qsizetype> starts_; // where each line starts in bytes_, then where the last ends
+    QStringDecoder cp1251_;
+};

@@ -1,0 +1,164 @@
+#include "controls/pictures.h"
+#include "controls/tpdjxpbutton.h"
+#include "controls/tpdjxpcheckbox.h"
+#include "controls/tpdjxpcombobox.h"
+#include "controls/tpdjxpedit.h"
+#include "controls/tpdjxpmemo.h"
+#include "controls/tpdjxpspeedbutton.h"
+#include "controls/tprogresscyl.h"
+
+#include <QAbstractItemView>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Make = std::function<QWidget *()>;
+
+// Black with white text, as the forms set the edits and the server list.
+void blackAndWhite(QWidget &w)
+{
+    QPalette pal = w.palette();
+    pal.setColor(QPalette::Base, Qt::black);
+    pal.setColor(QPalette::Text, Qt::white);
+    w.setPalette(pal);
+}
+
+QWidget *serverList()
+{
+    auto *box = new TPDJXPComboBox;
+    for (int i = 0; i < 84; ++i)
+        box->addItem(QStringLiteral("whois.%1.example").arg(i, 2, 10, QLatin1Char('0')));
+    box->setCurrentIndex(74);
+    return box;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Make)
+
+class LooksTest : public QObject {
+    Q_OBJECT
+private slots:
+    void paints_data();
+    void paints();
+    void framedByTwoRings_data();
+    void framedByTwoRings();
+    void serverListRows();
+    void serverListDropsDownTwelveRows();
+    void programIconSizes();
+};
+
+void LooksTest::paints_data()
+{
+    QTest::addColumn<Make>("make");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("edit") << Make([] { return new TPDJXPEdit; }) << QSize(433, 21);
+    QTest::newRow("memo") << Make([] { return new TPDJXPMemo; }) << QSize(433, 209);
+    QTest::newRow("combo box") << Make(serverList) << QSize(246, 21);
+    QTest::newRow("check box") << Make([] { return new TPDJXPCheckBox; }) << QSize(193, 17);
+    QTest::newRow("push button") << Make([] { return new TPDJXPButton; }) << QSize(41, 33);
+    QTest::newRow("separator") << Make([] { return new TPDJXPSpeedButton; }) << QSize(9, 33);
+    QTest::newRow("progress bar") << Make([] { return new TProgressCyl; }) << QSize(246, 15);
+    QTest::newRow("tiny progress bar") << Make([] { return new TProgressCyl; }) << QSize(3, 3);
+}
+
+void LooksTest::paints()
+{
+    QFETCH(Make, make);
+    QFETCH(QSize, size);
+    const std::unique_ptr<QWidget> w(make());
+    w->resize(size);
+    for (const bool enabled : {true, false}) {
+        w->setEnabled(enabled);
+        QCOMPARE(w->grab().size(), size);
+    }
+}
+
+void LooksTest::framedByTwoRings_data()
+{
+    QTest::addColumn<Make>("make");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QColor>("outer");
+    const QColor blue(127, 157, 185);
+    const QColor beige(201, 199, 186);
+    const Make edit = [] { return new TPDJXPEdit; };
+    const Make memo = [] { return new TPDJXPMemo; };
+    QTest::newRow("edit") << edit << true << blue;
+    QTest::newRow("disabled edit") << edit << false << beige;
+    QTest::newRow("memo") << memo << true << blue;
+    QTest::newRow("disabled memo") << memo << false << beige;
+    QTest::newRow("combo box") << Make(serverList) << true << blue;
+    QTest::newRow("disabled combo box") << Make(serverList) << false << beige;
+}
+
+void LooksTest::framedByTwoRings()
+{
+    QFETCH(Make, make);
+    QFETCH(bool, enabled);
+    const std::unique_ptr<QWidget> w(make());
+    blackAndWhite(*w);
+    w->resize(120, 40);
+    w->setEnabled(enabled);
+    const QImage shot = w->grab().toImage();
+    for (const QPoint edge : {QPoint(20, 0), QPoint(0, 20), QPoint(20, 39), QPoint(119, 20)})
+        QTEST(QColor(shot.pixel(edge)), "outer");
+    QCOMPARE(QColor(shot.pixel(20, 1)), QColor(Qt::white));
+    QCOMPARE(QColor(shot.pixel(1, 20)), QColor(Qt::white));
+    QCOMPARE(QColor(shot.pixel(4, 3)), QColor(Qt::black));
+}
+
+void LooksTest::serverListRows()
+{
+    const std::unique_ptr<QWidget> w(serverList());
+    auto &box = static_cast<TPDJXPComboBox &>(*w);
+    blackAndWhite(box);
+    box.resize(246, 21);
+    QVERIFY(!box.isEditable());
+    QCOMPARE(box.view()->sizeHintForRow(0), 15);
+    // The closed box shows its entry highlighted only while it has the focus.
+    const QPoint inField(150, 10);
+    QCOMPARE(QColor(box.grab().toImage().pixel(inField)), QColor(Qt::black));
+    box.show();
+    box.activateWindow();
+    box.setFocus();
+    QTRY_VERIFY(box.hasFocus());
+    QCOMPARE(QColor(box.grab().toImage().pixel(inField)), box.palette().color(QPalette::Highlight));
+    box.setEnabled(false);
+    QCOMPARE(QColor(box.grab().toImage().pixel(inField)), QColor(Qt::black));
+}
+
+void LooksTest::serverListDropsDownTwelveRows()
+{
+    const std::unique_ptr<QWidget> w(serverList());
+    auto &box = static_cast<TPDJXPComboBox &>(*w);
+    box.resize(246, 21);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.showPopup();
+    QWidget *list = box.view()->window();
+    QTRY_VERIFY(list->isVisible());
+    QCOMPARE(list->width(), box.width());
+    const int rows = box.view()->viewport()->height() / TPDJXPComboBox::RowHeight;
+    QCOMPARE(rows, 12);
+    box.hidePopup();
+}
+
+void LooksTest::programIconSizes()
+{
+    const QIcon icon = programIcon();
+    for (const int side : {16, 32, 48}) {
+        const QImage image = icon.pixmap(side, side).toImage();
+        QCOMPARE(image.size(), QSize(side, side));
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(image.pixelColor(side / 2, side / 4).alpha(), 255);
+    }
+}
+
+QObject *newLooksTest()
+{
+    return new LooksTest;
+}
+
+#include "tst_looks.moc"
