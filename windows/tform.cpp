@@ -37,13 +37,13 @@ bool isInput(QEvent::Type type)
     }
 }
 
-constexpr Qt::WindowFlags windowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                                        Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags formFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                      Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                      Qt::WindowCloseButtonHint;
 
 } // namespace
 
-TForm::TForm(QWidget *parent) : QWidget(parent, windowFlags)
+TForm::TForm(QWidget *parent) : QWidget(parent, formFlags)
 {
     setAutoFillBackground(true);
     QPalette black = palette();

@@ -1,0 +1,151 @@
+// The About window: its texts from the build settings and the contact link.
+#include "windows/buildinfo.h"
+#include "windows/unit2.h"
+
+#include "tests/windows/findcontrol.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QTest>
+#include <QUrl>
+#include <QWindow>
+
+// Stands in for the desktop's mail program.
+class MailHandler : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class AboutWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void texts_data();
+    void texts();
+    void window();
+    void ordinaryWindow();
+    void link();
+    void eachClickOpensTheLinkOnce();
+    void clickNeedsPressAndReleaseOnTheLink_data();
+    void clickNeedsPressAndReleaseOnTheLink();
+
+private:
+    QLabel *label(const char *name) const { return findControl<QLabel>(form, name); }
+
+    MailHandler mail;
+    QWidget *main = nullptr;
+    TForm2 *form = nullptr;
+};
+
+void AboutWindowTest::initTestCase()
+{
+    QDesktopServices::setUrlHandler("mailto", &mail, "open");
+}
+
+void AboutWindowTest::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler("mailto");
+}
+
+void AboutWindowTest::init()
+{
+    mail.opened.clear();
+    main = new QWidget;
+    form = new TForm2(main);
+}
+
+void AboutWindowTest::cleanup()
+{
+    delete main;
+}
+
+void AboutWindowTest::texts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("author") << "Label1"
+                            << "Автор:" + QString(17, ' ') + QString::fromUtf8(buildinfo::author);
+    QTest::newRow("version") << "Label5"
+                             << "Версия:" + QString(42, ' ') +
+                                    QString::fromUtf8(buildinfo::version);
+    QTest::newRow("terms") << "Label2"
+                           << "Программа распространяется бесплатно";
+    QTest::newRow("rights") << "Label3" << QString::fromUtf8(buildinfo::rights);
+    QTest::newRow("contact") << "Label4" << QString::fromUtf8(buildinfo::contact);
+}
+
+void AboutWindowTest::texts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QCOMPARE(label(name.toLatin1())->text(), text);
+}
+
+void AboutWindowTest::window()
+{
+    QCOMPARE(form->windowTitle(), QString("О программе  VelmWhois"));
+    QCOMPARE(form->minimumSize(), QSize(265, 120));
+    QCOMPARE(form->maximumSize(), QSize(265, 120));
+    QVERIFY(!form->isVisible());
+    QCOMPARE(QString::fromUtf8(buildinfo::version), QString("1.0.3.58"));
+}
+
+void AboutWindowTest::ordinaryWindow()
+{
+    form->Show();
+    QTRY_COMPARE(QApplication::activeWindow(), form);
+    QVERIFY(!(form->windowHandle()->flags() & Qt::WindowStaysOnTopHint));
+}
+
+void AboutWindowTest::link()
+{
+    const QLabel *link = label("Label4");
+    QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(link->font().underline());
+    // The notice on the last line with the link to its right, starting 3 px higher.
+    const QRect notice = label("Label3")->geometry();
+    QCOMPARE(notice.topLeft(), QPoint(16, 80));
+    QCOMPARE(link->pos(), QPoint(144, 77));
+    QVERIFY(notice.right() < link->x());
+}
+
+void AboutWindowTest::eachClickOpensTheLinkOnce()
+{
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QTest::mouseClick(label("Label4"), Qt::LeftButton);
+    const QUrl expected("mailto:" + QString::fromUtf8(buildinfo::contact));
+    QCOMPARE(mail.opened, QList<QUrl>{expected});
+    QTest::mouseClick(label("Label4"), Qt::LeftButton);
+    QCOMPARE(mail.opened, (QList<QUrl>{expected, expected}));
+}
+
+void AboutWindowTest::clickNeedsPressAndReleaseOnTheLink_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QPoint>("releasedAt");
+    QTest::newRow("right button") << int(Qt::RightButton) << QPoint(2, 2);
+    QTest::newRow("released off the link") << int(Qt::LeftButton) << QPoint(-5, -5);
+}
+
+void AboutWindowTest::clickNeedsPressAndReleaseOnTheLink()
+{
+    QFETCH(int, button);
+    QFETCH(QPoint, releasedAt);
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QLabel *link = label("Label4");
+    QTest::mousePress(link, Qt::MouseButton(button), {}, QPoint(2, 2));
+    QTest::mouseRelease(link, Qt::MouseButton(button), {}, releasedAt);
+    QVERIFY(mail.opened.isEmpty());
+}
+
+QTEST_MAIN(AboutWindowTest)
+#include "tst_aboutwindow.moc"
