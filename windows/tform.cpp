@@ -37,13 +37,17 @@ bool isInput(QEvent::Type type)
     }
 }
 
-constexpr Qt::WindowFlags formFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+constexpr Qt::WindowFlags formHints = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                       Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                       Qt::WindowCloseButtonHint;
 
+// The window manager's frame, as last seen on any of our windows: windows not yet shown have
+// none, and their frame is most likely the same.
+QMargins knownFrame;
+
 } // namespace
 
-TForm::TForm(QWidget *parent) : QWidget(parent, formFlags)
+TForm::TForm(QWidget *parent, Qt::WindowType type) : QWidget(parent, type | formHints)
 {
     setAutoFillBackground(true);
     QPalette black = palette();
@@ -99,10 +103,26 @@ void TForm::centreOnScreen()
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    winId(); // the native window's frame margins are needed for the outer size
+    winId();
     const QMargins frame = windowHandle()->frameMargins();
-    const QSize outer = size().grownBy(frame);
+    centredWithFrame_ = frame.isNull() ? knownFrame : frame;
+    const QSize outer = size().grownBy(centredWithFrame_);
     move(screen->geometry().topLeft() + centredPosition(screen->size(), outer));
+}
+
+bool TForm::event(QEvent *event)
+{
+    // By its first activation the window manager has framed the window: if the frame is not the
+    // one it was centred with, centre it again before the user can have moved it.
+    if (event->type() == QEvent::WindowActivate && !frameSeen_ && windowHandle()) {
+        frameSeen_ = true;
+        const QMargins frame = windowHandle()->frameMargins();
+        if (!frame.isNull())
+            knownFrame = frame;
+        if (frame != centredWithFrame_)
+            centreOnScreen();
+    }
+    return QWidget::event(event);
 }
 
 bool TForm::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
@@ -8,12 +9,13 @@
 // a black background, the program icon, centring on the primary screen at the first showing only,
 // and an enabled flag of its own. QWidget::setEnabled(false) on a window would grey out every
 // control; our flag only stops input from reaching the window, so its controls keep their look.
-// A secondary window is created with the main window as parent: it is transient for it, so the
-// program keeps one task bar entry. Closing any window hides it (the main window ends the program).
+// A secondary window is created with the main window as parent. A Qt::Dialog one is transient
+// for it: the window manager keeps it above the main window and out of the task bar. Closing any
+// window hides it (the main window ends the program).
 class TForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm(QWidget *parent = nullptr);
+    explicit TForm(QWidget *parent = nullptr, Qt::WindowType type = Qt::Window);
 
     bool formEnabled() const { return enabled_; }
     void setFormEnabled(bool enabled) { enabled_ = enabled; }
@@ -32,6 +34,7 @@ protected:
     // application, and lets other programs cover it while it is not.
     void stayOnTopWhileActive();
 
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -40,4 +43,6 @@ private:
 
     bool enabled_ = true;
     bool placed_ = false;
+    bool frameSeen_ = false;
+    QMargins centredWithFrame_;
 };

@@ -5,7 +5,7 @@
 
 TForm3 *Form3 = nullptr;
 
-TForm3::TForm3(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui::TForm3>())
+TForm3::TForm3(QWidget *parent) : TForm(parent, Qt::Dialog), ui(std::make_unique<Ui::TForm3>())
 {
     ui->setupUi(this);
     autoSizeLabels(this);

@@ -20,7 +20,7 @@ void setTextIfDifferent(QLineEdit *edit, const QString &text)
 
 } // namespace
 
-TForm4::TForm4(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui::TForm4>())
+TForm4::TForm4(QWidget *parent) : TForm(parent, Qt::Dialog), ui(std::make_unique<Ui::TForm4>())
 {
     ui->setupUi(this);
     fixSize();
