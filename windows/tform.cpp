@@ -103,7 +103,9 @@ void TForm::centreOnScreen()
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    winId();
+    // create(), not winId(): winId() would mark this window native and so, through its parent,
+    // every control of the main window too.
+    create();
     const QMargins frame = windowHandle()->frameMargins();
     centredWithFrame_ = frame.isNull() ? knownFrame : frame;
     const QSize outer = size().grownBy(centredWithFrame_);

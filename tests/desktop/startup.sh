@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the program on a private Xvfb and checks what a user sees first: exactly one window,
-# titled "VelmWhoIs", with a fixed 465 x 428 client area; closing it ends the program with code 0.
+# titled "VelmWhoIs", with a fixed 465 x 428 client area; closing it ends the program with code 0,
+# also while the About window is open.
 #   startup.sh PROGRAM XTOOL OUTDIR
 set -u
 program=$1 xtool=$2 out=$3
@@ -50,6 +51,17 @@ grep -q 'minimum size: 465 by 428' <<<"$hints" && grep -q 'maximum size: 465 by 
   fail "the window can be resized: $hints"
 
 "$xtool" shot "$out/startup.png"
+
+# The About button, on the toolbar at the top of the client area.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + 216)) $((Y + 16)) click 1
+for _ in $(seq 50); do
+  count=$(xdotool search --onlyvisible --pid "$program_pid" --classname velmwhois 2>/dev/null | wc -l)
+  [ "$count" -eq 2 ] && break
+  sleep 0.1
+done
+[ "$count" -eq 2 ] || fail "the About window did not come up ($count windows)"
+
 "$xtool" close "$window"
 for _ in $(seq 50); do
   kill -0 "$program_pid" 2>/dev/null || break
@@ -59,4 +71,4 @@ kill -0 "$program_pid" 2>/dev/null && fail "the program did not end when its win
 wait "$program_pid"
 code=$?
 [ "$code" -eq 0 ] || fail "exit code $code"
-echo "PASS: one window 'VelmWhoIs', 465x428 fixed, closed with exit code 0"
+echo "PASS: one window 'VelmWhoIs', 465x428 fixed, closed with exit code 0 over the About window"
