@@ -12,6 +12,7 @@
 #include "windows/unit4.h"
 
 #include "tests/support/fakewhoisserver.h"
+#include "tests/support/findcontrol.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -22,10 +23,7 @@ namespace {
 
 template <typename T> T *control(const char *name)
 {
-    auto *widget = Form1->findChild<T *>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no control %s", name);
-    return widget;
+    return findControl<T>(Form1, name);
 }
 
 void tickPollers()

@@ -2,7 +2,7 @@
 #include "windows/buildinfo.h"
 #include "windows/unit2.h"
 
-#include "tests/windows/findcontrol.h"
+#include "tests/support/findcontrol.h"
 
 #include <QDesktopServices>
 #include <QLabel>

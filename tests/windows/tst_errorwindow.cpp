@@ -2,7 +2,7 @@
 #include "windows/tform.h"
 #include "windows/unit3.h"
 
-#include "tests/windows/findcontrol.h"
+#include "tests/support/findcontrol.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "windows/tsortedlistbox.h"
 #include "windows/unit4.h"
 
-#include "tests/windows/findcontrol.h"
+#include "tests/support/findcontrol.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
