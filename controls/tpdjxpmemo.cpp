@@ -3,12 +3,41 @@
 #include "controls/xppaint.h"
 
 #include <QPainter>
+#include <QPlainTextDocumentLayout>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <string_view>
 
 namespace {
 
+// A text document pays for every paragraph it holds, more than linearly: a reply of a million
+// lines as a million paragraphs takes seconds. So lines are put into paragraphs of up to this
+// many, separated inside a paragraph by line separators (copied out as line feeds like any
+// line break).
+constexpr int LinesPerParagraph = 64;
+
+// Until a paragraph is laid out, the plain text layout counts it as one line, which would make the
+// scroll bar far too short for grouped lines. This layout counts its lines instead.
+class GroupedLinesLayout : public QPlainTextDocumentLayout {
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override
+    {
+        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+        const int end = from + charsAdded;
+        for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= end;
+             block = block.next()) {
+            if (block.layout()->lineCount() == 0)
+                block.setLineCount(int(block.text().count(QChar::LineSeparator)) + 1);
+        }
+        emit documentSizeChanged(documentSize());
+    }
+};
+
 constexpr char16_t ControlPictures = 0x2400; // U+2400 is NUL's picture, U+240A LF's, U+240D CR's
+constexpr char16_t NewlinePicture = 0x2424;
 
 bool hidesLineBreak(unsigned char c)
 {
@@ -34,6 +63,8 @@ void showControlPictures(QString &text, qsizetype from)
         const char16_t c = text.at(i).unicode();
         if (c < 0x80 && hidesLineBreak(static_cast<unsigned char>(c)))
             text[i] = QChar(char16_t(ControlPictures + c));
+        else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            text[i] = QChar(NewlinePicture); // they would break the line as the view's own do
     }
 }
 
@@ -43,6 +74,9 @@ TPDJXPMemo::TPDJXPMemo(QWidget *parent)
     : QPlainTextEdit(parent), starts_{0, 0},
       cp1251_("windows-1251", QStringConverter::Flag::Stateless)
 {
+    auto *text = new QTextDocument(this);
+    text->setDocumentLayout(new GroupedLinesLayout(text));
+    setDocument(text);
     // The rings are painted in event() over a two-pixel frame that the scroll area keeps free.
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(xp::RingWidth);
@@ -76,11 +110,17 @@ void TPDJXPMemo::appendLines(const std::vector<std::string> &lines)
     // One joined text handed over at once: line-by-line appends cost many times more.
     QString shown;
     shown.reserve(total + qsizetype(lines.size()));
+    bytes_.reserve(bytes_.size() + total);
+    starts_.reserve(starts_.size() + lines.size());
+    int inParagraph = 0;
     for (const std::string &l : lines) {
         bytes_.append(l.data(), qsizetype(l.size()));
         starts_.push_back(bytes_.size());
         appendDisplayed(shown, l);
-        shown.append(u'\n');
+        const bool paragraphFull = ++inParagraph == LinesPerParagraph;
+        shown.append(paragraphFull ? QChar(u'\n') : QChar(QChar::LineSeparator));
+        if (paragraphFull)
+            inParagraph = 0;
     }
     shown.chop(1);
 

@@ -8,8 +8,8 @@
 
 // The read-only result view in the XP look. It keeps every line's bytes exactly as appended and
 // decodes them only for display: a line that is valid UTF-8 shows as UTF-8, any other as
-// Windows-1251; a trailing CR is not shown, and a NUL, CR or LF inside a line shows as its
-// Unicode control picture so that one line always stays one paragraph.
+// Windows-1251; a trailing CR is not shown, and a NUL, CR, LF or Unicode line break inside a
+// line shows as its control picture so that one line always shows as one line.
 // Change it only through clearLines() and appendLines(); it starts with one empty line.
 class TPDJXPMemo : public QPlainTextEdit {
     Q_OBJECT

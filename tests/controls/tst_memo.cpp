@@ -1,5 +1,7 @@
 #include "controls/tpdjxpmemo.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -13,9 +15,15 @@ QByteArray bytes(const std::string &s)
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
+// The lines as the view shows them (and as a copy of all of it would give them).
+QStringList shownLines(const TPDJXPMemo &memo)
+{
+    return memo.toPlainText().split(QLatin1Char('\n'));
+}
+
 QString shownLine(const TPDJXPMemo &memo, int i)
 {
-    return memo.document()->findBlockByNumber(i).text();
+    return shownLines(memo).value(i);
 }
 
 } // namespace
@@ -32,6 +40,8 @@ private slots:
     void decodesForDisplay_data();
     void decodesForDisplay();
     void scrollsToTheEnd();
+    void scrollBarCountsEveryLine();
+    void copiesLinesWithLineFeeds();
     void isReadOnly();
 };
 
@@ -77,7 +87,7 @@ void MemoTest::keepsBytes()
     QCOMPARE(memo.lineCount(), qsizetype(lines.size()));
     for (size_t i = 0; i < lines.size(); ++i)
         QCOMPARE(memo.line(qsizetype(i)), bytes(lines[i]));
-    QCOMPARE(memo.document()->blockCount(), int(lines.size()));
+    QCOMPARE(shownLines(memo).size(), qsizetype(lines.size()));
 }
 
 void MemoTest::appendsAfterTheInitialEmptyLine()
@@ -112,6 +122,7 @@ void MemoTest::decodesForDisplay_data()
     QTest::newRow("trailing CR hidden") << QByteArray("abc\r") << "abc";
     QTest::newRow("CR inside shown") << QByteArray("a\rb") << "a\u240db";
     QTest::newRow("NUL shown") << QByteArray("a\0b", 3) << "a\u2400b";
+    QTest::newRow("line separator shown") << QByteArray("a\xe2\x80\xa8" "b") << "a\u2424b";
     QTest::newRow("NUL in 1251 line") << QByteArray("\xcf\0", 2) << "П\u2400";
 }
 
@@ -122,7 +133,7 @@ void MemoTest::decodesForDisplay()
     memo.clearLines();
     // Each line is decoded on its own, whatever its neighbours are.
     memo.appendLines({"\xcf", line.toStdString(), "\xd0\x9f"});
-    QCOMPARE(memo.document()->blockCount(), 3);
+    QCOMPARE(shownLines(memo).size(), 3);
     QCOMPARE(shownLine(memo, 0), QStringLiteral("П"));
     QTEST(shownLine(memo, 1), "shown");
     QCOMPARE(shownLine(memo, 2), QStringLiteral("П"));
@@ -139,6 +150,37 @@ void MemoTest::scrollsToTheEnd()
     QCOMPARE(memo.verticalScrollBar()->value(), memo.verticalScrollBar()->maximum());
     memo.appendLines({"last"});
     QCOMPARE(memo.verticalScrollBar()->value(), memo.verticalScrollBar()->maximum());
+}
+
+void MemoTest::scrollBarCountsEveryLine()
+{
+    // Lines share paragraphs; the scroll range must still know each of them before layout.
+    TPDJXPMemo memo;
+    memo.resize(433, 209);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    memo.clearLines();
+    Lines lines;
+    for (int i = 0; i < 1000; ++i)
+        lines.push_back("line " + std::to_string(i));
+    memo.appendLines(lines);
+    QCOMPARE(memo.document()->lineCount(), 1000);
+    QVERIFY(memo.verticalScrollBar()->maximum() > 950);
+    QCOMPARE(shownLine(memo, 999), QStringLiteral("line 999"));
+    memo.verticalScrollBar()->setValue(500);
+    QTextCursor top = memo.cursorForPosition(QPoint(10, 10));
+    top.select(QTextCursor::LineUnderCursor);
+    QCOMPARE(top.selectedText(), QStringLiteral("line 500"));
+}
+
+void MemoTest::copiesLinesWithLineFeeds()
+{
+    TPDJXPMemo memo;
+    memo.clearLines();
+    memo.appendLines(Lines(100, "x"));
+    memo.selectAll();
+    memo.copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringList(100, "x").join(QLatin1Char('\n')));
 }
 
 void MemoTest::isReadOnly()
