@@ -11,7 +11,7 @@ packages=(
   g++ cmake make pkgconf
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libbenchmark-dev
-  xvfb xauth xdotool x11-utils fonts-dejavu-core fonts-liberation2 util-linux iproute2
+  xvfb xauth xdotool x11-utils fonts-dejavu-core fonts-liberation2 util-linux iproute2 libx11-dev dpkg-dev file
 )
 
 install_missing() {

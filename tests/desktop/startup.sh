@@ -30,14 +30,14 @@ pids+=("$program_pid")
 
 window=""
 for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --pid "$program_pid" --classname velmwhois 2>/dev/null | head -n 1)
+  window=$(xdotool search --all --onlyvisible --pid "$program_pid" --classname velmwhois 2>/dev/null | head -n 1)
   [ -n "$window" ] && break
   sleep 0.1
 done
 [ -n "$window" ] || fail "no window appeared"
 sleep 0.3 # let any further window that would wrongly come up appear too
 
-count=$(xdotool search --onlyvisible --pid "$program_pid" --classname velmwhois 2>/dev/null | wc -l)
+count=$(xdotool search --all --onlyvisible --pid "$program_pid" --classname velmwhois 2>/dev/null | wc -l)
 [ "$count" -eq 1 ] || fail "$count windows are mapped, expected 1"
 
 title=$(xprop -id "$window" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
@@ -56,7 +56,7 @@ grep -q 'minimum size: 465 by 428' <<<"$hints" && grep -q 'maximum size: 465 by 
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 216)) $((Y + 16)) click 1
 for _ in $(seq 50); do
-  count=$(xdotool search --onlyvisible --pid "$program_pid" --classname velmwhois 2>/dev/null | wc -l)
+  count=$(xdotool search --all --onlyvisible --pid "$program_pid" --classname velmwhois 2>/dev/null | wc -l)
   [ "$count" -eq 2 ] && break
   sleep 0.1
 done
