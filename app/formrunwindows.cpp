@@ -61,13 +61,12 @@ void FormRunWindows::setMainWindowEnabled(bool enabled)
 
 void FormRunWindows::clearResult()
 {
-    pending_.clear();
     ui_.PDJXPMemo1->clearLines();
 }
 
 void FormRunWindows::appendLine(std::string_view line)
 {
-    pending_.emplace_back(line);
+    ui_.PDJXPMemo1->appendLine(line);
 }
 
 void FormRunWindows::setProgressMin(int value)
@@ -97,8 +96,5 @@ void FormRunWindows::pause(std::chrono::milliseconds duration)
 
 void FormRunWindows::flush()
 {
-    if (pending_.empty())
-        return;
-    ui_.PDJXPMemo1->appendLines(pending_);
-    pending_.clear();
+    ui_.PDJXPMemo1->showAppended();
 }

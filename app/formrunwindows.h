@@ -3,7 +3,6 @@
 #include "lookup/lookupruns.h"
 
 #include <string>
-#include <vector>
 
 class TForm;
 namespace Ui {
@@ -12,8 +11,8 @@ class TForm1;
 
 // The lookup runs' view of the windows, on the main window's real controls and the list editor.
 // Texts cross here: the address text goes to the core in the locale's encoding, replies come back
-// as bytes. Appended lines are gathered and handed to the result view in one step by flush():
-// the run holds the thread, so nobody could see them earlier, and one large step is many times
+// as bytes. Appended lines go into the result view at once but show in one step at flush(): the
+// run holds the thread, so nobody could see them earlier, and one large step is many times
 // faster than a line at a time.
 class FormRunWindows : public lookup::RunWindows {
 public:
@@ -36,11 +35,10 @@ public:
     void showErrorWindow() override;
     void pause(std::chrono::milliseconds duration) override;
 
-    // Puts the gathered lines into the result view.
+    // Shows the appended lines in the result view.
     void flush();
 
 private:
     Ui::TForm1 &ui_;
     TForm &mainWindow_;
-    std::vector<std::string> pending_;
 };

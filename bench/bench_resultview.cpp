@@ -49,7 +49,7 @@ void BM_SingleRun(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_SetPlainText)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SingleRun)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleRun)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

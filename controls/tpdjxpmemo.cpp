@@ -15,6 +15,7 @@ namespace {
 // many, separated inside a paragraph by line separators (copied out as line feeds like any
 // line break).
 constexpr int LinesPerParagraph = 64;
+constexpr qsizetype LinesPerInsertion = 256 * LinesPerParagraph;
 
 // Until a paragraph is laid out, the plain text layout counts it as one line, which would make the
 // scroll bar far too short for grouped lines. This layout counts its lines instead.
@@ -95,50 +96,56 @@ void TPDJXPMemo::clearLines()
 {
     bytes_.clear();
     starts_.assign(1, 0);
+    shownLines_ = 0;
     clear();
+}
+
+void TPDJXPMemo::appendLine(std::string_view line)
+{
+    bytes_.append(line.data(), qsizetype(line.size()));
+    starts_.push_back(bytes_.size());
 }
 
 void TPDJXPMemo::appendLines(const std::vector<std::string> &lines)
 {
-    if (lines.empty())
-        return;
-    const bool wasEmpty = lineCount() == 0;
-    qsizetype total = 0;
     for (const std::string &l : lines)
-        total += qsizetype(l.size());
+        appendLine(l);
+    showAppended();
+}
 
-    // One joined text handed over at once: line-by-line appends cost many times more.
-    QString shown;
-    shown.reserve(total + qsizetype(lines.size()));
-    bytes_.reserve(bytes_.size() + total);
-    starts_.reserve(starts_.size() + lines.size());
-    int inParagraph = 0;
-    for (const std::string &l : lines) {
-        bytes_.append(l.data(), qsizetype(l.size()));
-        starts_.push_back(bytes_.size());
-        appendDisplayed(shown, l);
-        const bool paragraphFull = ++inParagraph == LinesPerParagraph;
-        shown.append(paragraphFull ? QChar(u'\n') : QChar(QChar::LineSeparator));
-        if (paragraphFull)
-            inParagraph = 0;
-    }
-    shown.chop(1);
-
-    // The same insertion setPlainText() makes; a view holding lines gets a new paragraph first.
+void TPDJXPMemo::showAppended()
+{
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     end.beginEditBlock();
-    if (!wasEmpty)
-        end.insertBlock();
-    end.insertText(shown);
+    while (shownLines_ < lineCount())
+        insertParagraphs(end, std::min(lineCount(), shownLines_ + LinesPerInsertion));
     end.endEditBlock();
     moveCursor(QTextCursor::End);
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
-void TPDJXPMemo::appendDisplayed(QString &text, const std::string &line)
+// Inserts the lines up to `last` as paragraphs of LinesPerParagraph lines, in one piece of text:
+// large enough that the document's per-insertion cost does not count, small enough to stay in
+// the processor's cache.
+void TPDJXPMemo::insertParagraphs(QTextCursor &end, qsizetype last)
 {
-    std::string_view s = line;
+    QString shown;
+    shown.reserve(starts_[size_t(last)] - starts_[size_t(shownLines_)] + last - shownLines_ + 1);
+    if (shownLines_ > 0) // after the lines the view holds, a new paragraph first
+        shown.append(QChar(u'\n'));
+    for (qsizetype i = shownLines_; i < last; ++i) {
+        appendDisplayed(shown, lineView(i));
+        const bool paragraphFull = (i + 1) % LinesPerParagraph == 0;
+        shown.append(paragraphFull ? QChar(u'\n') : QChar(QChar::LineSeparator));
+    }
+    shown.chop(1);
+    end.insertText(shown);
+    shownLines_ = last;
+}
+
+void TPDJXPMemo::appendDisplayed(QString &text, std::string_view s)
+{
     if (!s.empty() && s.back() == '\r')
         s.remove_suffix(1);
     const auto bytes = QByteArrayView(s.data(), qsizetype(s.size()));
@@ -158,10 +165,16 @@ void TPDJXPMemo::appendDisplayed(QString &text, const std::string &line)
     showControlPictures(text, from);
 }
 
-QByteArray TPDJXPMemo::line(qsizetype i) const
+std::string_view TPDJXPMemo::lineView(qsizetype i) const
 {
     const qsizetype start = starts_.at(size_t(i));
-    return bytes_.mid(start, starts_.at(size_t(i) + 1) - start);
+    return {bytes_.constData() + start, size_t(starts_.at(size_t(i) + 1) - start)};
+}
+
+QByteArray TPDJXPMemo::line(qsizetype i) const
+{
+    const std::string_view l = lineView(i);
+    return QByteArray(l.data(), qsizetype(l.size()));
 }
 
 QByteArray TPDJXPMemo::listing() const
