@@ -42,6 +42,7 @@ private slots:
     void scrollsToTheEnd();
     void scrollBarCountsEveryLine();
     void copiesLinesWithLineFeeds();
+    void showsAppendedLinesInOneStep();
     void isReadOnly();
 };
 
@@ -181,6 +182,25 @@ void MemoTest::copiesLinesWithLineFeeds()
     memo.selectAll();
     memo.copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringList(100, "x").join(QLatin1Char('\n')));
+}
+
+void MemoTest::showsAppendedLinesInOneStep()
+{
+    TPDJXPMemo memo;
+    memo.clearLines();
+    const int count = 40'000; // more than one piece of insertion
+    for (int i = 0; i < count; ++i)
+        memo.appendLine("line " + std::to_string(i));
+    QCOMPARE(memo.lineCount(), qsizetype(count));
+    QCOMPARE(memo.toPlainText(), QString()); // kept, not shown yet
+    memo.showAppended();
+    const QStringList shown = shownLines(memo);
+    QCOMPARE(shown.size(), count);
+    for (int i : {0, 63, 64, 16'383, 16'384, count - 1})
+        QCOMPARE(shown[i], QStringLiteral("line %1").arg(i));
+    QCOMPARE(memo.document()->lineCount(), count);
+    memo.showAppended(); // nothing new: nothing changes
+    QCOMPARE(shownLines(memo).size(), count);
 }
 
 void MemoTest::isReadOnly()
