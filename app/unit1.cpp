@@ -4,6 +4,7 @@
 #include "app/listingfile.h"
 #include "lookup/lookupruns.h"
 #include "ui_unit1.h"
+#include "windows/autosizelabels.h"
 #include "windows/unit2.h"
 #include "windows/unit3.h"
 #include "windows/unit4.h"
@@ -39,6 +40,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui::TForm1>
 {
     Form1 = this; // the creation handler reaches the window through the global reference
     ui->setupUi(this);
+    autoSizeLabels(this);
     fixSize();
     connectHandlers();
     startTimers();
