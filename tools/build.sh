@@ -11,7 +11,8 @@ packages=(
   g++ cmake make pkgconf
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libbenchmark-dev
-  xvfb xauth xdotool x11-utils fonts-dejavu-core fonts-liberation2 util-linux iproute2 libx11-dev dpkg-dev file
+  xvfb xauth xdotool x11-utils libx11-dev fonts-dejavu-core fonts-liberation2
+  util-linux iproute2 dpkg-dev file
 )
 
 install_missing() {
@@ -45,8 +46,8 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" ;;
   bench)
-    build build -DCMAKE_BUILD_TYPE=Release
-    for b in build/bench/bench_*; do "$b"; done ;;
+    build build-release -DCMAKE_BUILD_TYPE=Release
+    for b in build-release/bench/bench_*; do "$b"; done ;;
   *)
     echo "usage: bash tools/build.sh run|test|sanitize|bench" >&2
     exit 2 ;;
