@@ -43,7 +43,10 @@ case "${1:-}" in
     ctest --test-dir build --output-on-failure -j"$(nproc)" ;;
   sanitize)
     build build-sanitize -DVELM_SANITIZE=ON -DVELM_BENCHMARKS=OFF
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    # Full stacks on every allocation, so the few leaks of Qt's own that tests/lsan.supp names
+    # can be told from ours.
+    ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 UBSAN_OPTIONS=print_stacktrace=1 \
+      LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
       ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" ;;
   bench)
     build build-release -DCMAKE_BUILD_TYPE=Release
