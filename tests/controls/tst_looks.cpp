@@ -1,4 +1,5 @@
 #include "controls/pictures.h"
+#include "controls/tgroupbox.h"
 #include "controls/tpdjxpbutton.h"
 #include "controls/tpdjxpcheckbox.h"
 #include "controls/tpdjxpcombobox.h"
@@ -48,7 +49,32 @@ private slots:
     void serverListRows();
     void serverListDropsDownTwelveRows();
     void programIconSizes();
+    void groupBoxCaptionStandsOnTheFrame();
 };
+
+void LooksTest::groupBoxCaptionStandsOnTheFrame()
+{
+    TGroupBox box;
+    box.setTitle(QStringLiteral("Настройка"));
+    QPalette pal = box.palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    pal.setColor(QPalette::WindowText, Qt::yellow);
+    box.setPalette(pal);
+    box.setAutoFillBackground(true);
+    box.resize(449, 73);
+    const QImage image = box.grab().toImage();
+    const int line = QFontMetrics(box.font()).height() / 2;
+    // The etched line runs left of the caption and past it, and the caption's gap interrupts it.
+    QCOMPARE(image.pixelColor(3, line), QColor(128, 128, 128));
+    QCOMPARE(image.pixelColor(400, line), QColor(128, 128, 128));
+    QCOMPARE(image.pixelColor(400, line + 1), QColor(Qt::white));
+    bool yellow = false;
+    for (int x = 8; x < 60; ++x)
+        yellow |= image.pixelColor(x, line) == QColor(Qt::yellow);
+    QVERIFY(yellow);
+    QCOMPARE(image.pixelColor(0, 40), QColor(128, 128, 128)); // the left edge
+    QCOMPARE(image.pixelColor(1, 40), QColor(Qt::white));
+}
 
 void LooksTest::paints_data()
 {
