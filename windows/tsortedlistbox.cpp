@@ -62,7 +62,7 @@ TSortedListBox::TSortedListBox(QWidget *parent) : QListWidget(parent), collator_
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
 }
 
-int TSortedListBox::add(const QString &text)
+void TSortedListBox::add(const QString &text)
 {
     int low = 0;
     int high = count();
@@ -74,7 +74,6 @@ int TSortedListBox::add(const QString &text)
             high = middle;
     }
     insertItem(low, text);
-    return low;
 }
 
 void TSortedListBox::remove(int index)

@@ -14,7 +14,7 @@ public:
 
     // Inserts `text` at its place in the order, after any items that compare equal to it;
     // the selected item stays selected. Returns the new item's index.
-    int add(const QString &text);
+    void add(const QString &text);
     void remove(int index);
     QString itemText(int index) const;
     // The selected item's index, -1 when none is selected.
