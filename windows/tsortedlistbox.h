@@ -13,7 +13,7 @@ public:
     explicit TSortedListBox(QWidget *parent = nullptr);
 
     // Inserts `text` at its place in the order, after any items that compare equal to it;
-    // the selected item stays selected. Returns the new item's index.
+    // the selected item stays selected.
     void add(const QString &text);
     void remove(int index);
     QString itemText(int index) const;
