@@ -51,11 +51,16 @@ TForm1::~TForm1() = default;
 
 void TForm1::connectHandlers()
 {
-    connect(ui->PDJXPSpeedButton1, &QAbstractButton::clicked, this, &TForm1::PDJXPSpeedButton1Click);
-    connect(ui->PDJXPSpeedButton2, &QAbstractButton::clicked, this, &TForm1::PDJXPSpeedButton2Click);
-    connect(ui->PDJXPSpeedButton3, &QAbstractButton::clicked, this, &TForm1::PDJXPSpeedButton3Click);
-    connect(ui->PDJXPSpeedButton4, &QAbstractButton::clicked, this, &TForm1::PDJXPSpeedButton4Click);
-    connect(ui->PDJXPSpeedButton5, &QAbstractButton::clicked, this, &TForm1::PDJXPSpeedButton5Click);
+    connect(ui->PDJXPSpeedButton1, &QAbstractButton::clicked, this,
+            &TForm1::PDJXPSpeedButton1Click);
+    connect(ui->PDJXPSpeedButton2, &QAbstractButton::clicked, this,
+            &TForm1::PDJXPSpeedButton2Click);
+    connect(ui->PDJXPSpeedButton3, &QAbstractButton::clicked, this,
+            &TForm1::PDJXPSpeedButton3Click);
+    connect(ui->PDJXPSpeedButton4, &QAbstractButton::clicked, this,
+            &TForm1::PDJXPSpeedButton4Click);
+    connect(ui->PDJXPSpeedButton5, &QAbstractButton::clicked, this,
+            &TForm1::PDJXPSpeedButton5Click);
     connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 }

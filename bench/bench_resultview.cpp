@@ -33,7 +33,8 @@ void BM_SetPlainText(benchmark::State &state)
 
 void BM_SingleRun(benchmark::State &state)
 {
-    testsupport::FakeWhoisServer server(testsupport::replyThenClose(replyOfLines(int(state.range(0)))));
+    testsupport::FakeWhoisServer server(
+        testsupport::replyThenClose(replyOfLines(int(state.range(0)))));
     createForms();
     auto *servers = Form1->findChild<QComboBox *>("PDJXPComboBox1");
     servers->clear();

@@ -35,7 +35,8 @@ std::string bareExchange(std::uint16_t port)
     if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
         throw std::runtime_error("connect");
     const std::string line = query + "\r\n";
-    if (::send(fd.get(), line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+    if (::send(fd.get(), line.data(), line.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(line.size()))
         throw std::runtime_error("send");
     std::string reply;
     char buffer[64 * 1024];

@@ -28,8 +28,8 @@ protected:
     {
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
         const int end = from + charsAdded;
-        for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= end;
-             block = block.next()) {
+        for (QTextBlock block = document()->findBlock(from);
+             block.isValid() && block.position() <= end; block = block.next()) {
             if (block.layout()->lineCount() == 0)
                 block.setLineCount(int(block.text().count(QChar::LineSeparator)) + 1);
         }

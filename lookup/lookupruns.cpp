@@ -71,7 +71,8 @@ void listRun(RunWindows &windows, TIdWhois &whois)
     }
 }
 
-// Any failure ends the run where it is and leaves the main window disabled; only the error window tells.
+// Any failure ends the run where it is and leaves the main window disabled; only the error window
+// tells.
 template <typename Steps> void runGuarded(RunWindows &windows, Steps steps)
 {
     try {

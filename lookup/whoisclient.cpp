@@ -35,7 +35,10 @@ struct Peer {
         message.append(" failed: ").append(reason);
         throw WhoisError(message);
     }
-    [[noreturn]] void failWithErrno(std::string_view step, int error) const { fail(step, std::strerror(error)); }
+    [[noreturn]] void failWithErrno(std::string_view step, int error) const
+    {
+        fail(step, std::strerror(error));
+    }
 };
 
 // Closes the socket on every path out of the exchange.
@@ -62,7 +65,8 @@ int millisecondsUntil(Clock::time_point deadline)
 }
 
 // Waits until the socket is ready for `events`; going past `limit` fails the step.
-void awaitReady(const Peer &peer, std::string_view step, int fd, short events, std::chrono::milliseconds limit)
+void awaitReady(const Peer &peer, std::string_view step, int fd, short events,
+                std::chrono::milliseconds limit)
 {
     const auto deadline = Clock::now() + limit;
     for (;;) {
@@ -77,7 +81,8 @@ void awaitReady(const Peer &peer, std::string_view step, int fd, short events, s
     }
 }
 
-// Runs one non-blocking send or recv until it does something, waiting while the socket is not ready.
+// Runs one non-blocking send or recv until it does something, waiting while the socket is not
+// ready.
 template <typename Transfer>
 std::size_t transferSome(const Peer &peer, std::string_view step, int fd, short events,
                          std::chrono::milliseconds limit, Transfer transfer)
@@ -127,7 +132,8 @@ void confirmConnected(const Peer &peer, int fd)
         peer.failWithErrno("connect to", error);
 }
 
-void connectTo(const Peer &peer, const Socket &socket, const sockaddr_in &address, std::chrono::milliseconds limit)
+void connectTo(const Peer &peer, const Socket &socket, const sockaddr_in &address,
+               std::chrono::milliseconds limit)
 {
     if (::connect(socket.fd(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
         return;
@@ -138,7 +144,8 @@ void connectTo(const Peer &peer, const Socket &socket, const sockaddr_in &addres
     confirmConnected(peer, socket.fd());
 }
 
-void sendAll(const Peer &peer, const Socket &socket, std::string_view bytes, std::chrono::milliseconds limit)
+void sendAll(const Peer &peer, const Socket &socket, std::string_view bytes,
+             std::chrono::milliseconds limit)
 {
     while (!bytes.empty()) {
         bytes.remove_prefix(transferSome(peer, "send to", socket.fd(), POLLOUT, limit, [&] {
@@ -163,9 +170,10 @@ std::string readReply(const Peer &peer, const Socket &socket, std::chrono::milli
     for (;;) {
         if (used == reply.size())
             makeRoom(reply);
-        const std::size_t received = transferSome(peer, "receive from", socket.fd(), POLLIN, limit, [&] {
-            return ::recv(socket.fd(), reply.data() + used, reply.size() - used, 0);
-        });
+        const std::size_t received =
+            transferSome(peer, "receive from", socket.fd(), POLLIN, limit, [&] {
+                return ::recv(socket.fd(), reply.data() + used, reply.size() - used, 0);
+            });
         if (received == 0)
             break;
         used += received;

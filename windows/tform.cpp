@@ -64,8 +64,7 @@ void TForm::fixSize()
 
 void TForm::stayOnTopWhileActive()
 {
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            &TForm::followApplicationState);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &TForm::followApplicationState);
     followApplicationState(QGuiApplication::applicationState());
 }
 

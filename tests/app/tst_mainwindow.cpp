@@ -107,8 +107,8 @@ void MainWindowTest::createdState()
     QCOMPARE(bar->max(), 100);
     QCOMPARE(bar->position(), 0);
     QVERIFY(!control<TPDJXPSpeedButton>("PDJXPSpeedButton4")->isEnabled());
-    for (const char *name : {"PDJXPSpeedButton1", "PDJXPSpeedButton2", "PDJXPSpeedButton3",
-                             "PDJXPSpeedButton5"})
+    for (const char *name :
+         {"PDJXPSpeedButton1", "PDJXPSpeedButton2", "PDJXPSpeedButton3", "PDJXPSpeedButton5"})
         QVERIFY2(control<TPDJXPSpeedButton>(name)->isEnabled(), name);
     QVERIFY(Form1->formEnabled());
 }
@@ -141,12 +141,12 @@ void MainWindowTest::modeRules_data()
     QTest::addColumn<bool>("bar");
     QTest::newRow("single mode") << false << false << true << false << false << true << true
                                  << false << true << false;
-    QTest::newRow("scan-all mode") << false << true << true << false << false << true << true
-                                   << true << false << true;
-    QTest::newRow("list mode") << true << false << false << true << true << false << false
-                               << false << true << false;
-    QTest::newRow("list mode over scan-all") << true << true << false << true << true << false
-                                             << false << false << true << false;
+    QTest::newRow("scan-all mode")
+        << false << true << true << false << false << true << true << true << false << true;
+    QTest::newRow("list mode") << true << false << false << true << true << false << false << false
+                               << true << false;
+    QTest::newRow("list mode over scan-all")
+        << true << true << false << true << true << false << false << false << true << false;
 }
 
 void MainWindowTest::modeRules()
@@ -336,8 +336,10 @@ void MainWindowTest::save_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
-    QTest::newRow("plain name") << "report" << "report.txt";
-    QTest::newRow("already .txt") << "report.txt" << "report.txt.txt";
+    QTest::newRow("plain name") << "report"
+                                << "report.txt";
+    QTest::newRow("already .txt") << "report.txt"
+                                  << "report.txt.txt";
 }
 
 void MainWindowTest::save()

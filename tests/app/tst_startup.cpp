@@ -5,8 +5,8 @@
 #include "windows/unit3.h"
 #include "windows/unit4.h"
 
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
@@ -50,14 +50,22 @@ void StartupTest::fullStop_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Stream write error" << "Stream write error.";
-    QTest::newRow("digit") << "code 5" << "code 5.";
-    QTest::newRow("cyrillic") << "Ошибка" << "Ошибка.";
-    QTest::newRow("full stop") << "Done." << "Done.";
-    QTest::newRow("space") << "trailing " << "trailing ";
-    QTest::newRow("exclamation") << "Stop!" << "Stop!";
-    QTest::newRow("parenthesis") << "(x)" << "(x)";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "Stream write error"
+                            << "Stream write error.";
+    QTest::newRow("digit") << "code 5"
+                           << "code 5.";
+    QTest::newRow("cyrillic") << "Ошибка"
+                              << "Ошибка.";
+    QTest::newRow("full stop") << "Done."
+                               << "Done.";
+    QTest::newRow("space") << "trailing "
+                           << "trailing ";
+    QTest::newRow("exclamation") << "Stop!"
+                                 << "Stop!";
+    QTest::newRow("parenthesis") << "(x)"
+                                 << "(x)";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void StartupTest::fullStop()

@@ -123,7 +123,9 @@ void MemoTest::decodesForDisplay_data()
     QTest::newRow("trailing CR hidden") << QByteArray("abc\r") << "abc";
     QTest::newRow("CR inside shown") << QByteArray("a\rb") << "a\u240db";
     QTest::newRow("NUL shown") << QByteArray("a\0b", 3) << "a\u2400b";
-    QTest::newRow("line separator shown") << QByteArray("a\xe2\x80\xa8" "b") << "a\u2424b";
+    QTest::newRow("line separator shown") << QByteArray("a\xe2\x80\xa8"
+                                                        "b")
+                                          << "a\u2424b";
     QTest::newRow("NUL in 1251 line") << QByteArray("\xcf\0", 2) << "П\u2400";
 }
 

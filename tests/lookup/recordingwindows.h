@@ -28,10 +28,16 @@ public:
     bool scanAllMode() const override { return scanAll; }
     std::string selectedServer() const override { return selected; }
     int serverCount() const override { return static_cast<int>(servers.size()); }
-    std::string server(int index) const override { return servers.at(static_cast<std::size_t>(index)); }
+    std::string server(int index) const override
+    {
+        return servers.at(static_cast<std::size_t>(index));
+    }
     std::string addressText() const override { return addressField; }
     int addressCount() const override { return static_cast<int>(addresses.size()); }
-    std::string address(int index) const override { return addresses.at(static_cast<std::size_t>(index)); }
+    std::string address(int index) const override
+    {
+        return addresses.at(static_cast<std::size_t>(index));
+    }
 
     void setMainWindowEnabled(bool on) override
     {
@@ -60,7 +66,10 @@ public:
         record("error");
         errorShown = true;
     }
-    void pause(std::chrono::milliseconds duration) override { recorded("pause", static_cast<int>(duration.count())); }
+    void pause(std::chrono::milliseconds duration) override
+    {
+        recorded("pause", static_cast<int>(duration.count()));
+    }
 
 private:
     void record(std::string event) { events.push_back(std::move(event)); }

@@ -13,7 +13,8 @@ using namespace testsupport;
 
 namespace {
 
-// Nothing listens on this loopback address: a run that asks it fails at once, without a name lookup.
+// Nothing listens on this loopback address: a run that asks it fails at once, without a name
+// lookup.
 const std::string refusingHost = "127.0.0.2";
 
 lookup::TIdWhois clientFor(const FakeWhoisServer &server)
@@ -49,15 +50,19 @@ void replyShapes()
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QByteArrayList>("lines");
     QTest::addColumn<QByteArray>("first");
-    QTest::newRow("CR LF line ends") << QByteArray("A\r\nB\r\n") << QByteArrayList{"A\r", "B\r"} << QByteArray("A\r");
-    QTest::newRow("no final line feed") << QByteArray("A\nB") << QByteArrayList{"A", "B"} << QByteArray("A");
+    QTest::newRow("CR LF line ends")
+        << QByteArray("A\r\nB\r\n") << QByteArrayList{"A\r", "B\r"} << QByteArray("A\r");
+    QTest::newRow("no final line feed")
+        << QByteArray("A\nB") << QByteArrayList{"A", "B"} << QByteArray("A");
     QTest::newRow("no line feed") << QByteArray("whole\rreply") << QByteArrayList{"whole\rreply"}
                                   << QByteArray("whole\rreply");
-    QTest::newRow("leading line feed") << QByteArray("\nA") << QByteArrayList{"", "A"} << QByteArray("");
-    QTest::newRow("two line feeds") << QByteArray("\n\n") << QByteArrayList{"", ""} << QByteArray("");
-    QTest::newRow("bytes above 127 and NUL") << QByteArray("\xc0\x00\xff\n\x80", 5)
-                                             << QByteArrayList{QByteArray("\xc0\x00\xff", 3), "\x80"}
-                                             << QByteArray("\xc0\x00\xff", 3);
+    QTest::newRow("leading line feed")
+        << QByteArray("\nA") << QByteArrayList{"", "A"} << QByteArray("");
+    QTest::newRow("two line feeds")
+        << QByteArray("\n\n") << QByteArrayList{"", ""} << QByteArray("");
+    QTest::newRow("bytes above 127 and NUL")
+        << QByteArray("\xc0\x00\xff\n\x80", 5)
+        << QByteArrayList{QByteArray("\xc0\x00\xff", 3), "\x80"} << QByteArray("\xc0\x00\xff", 3);
     QTest::newRow("empty") << QByteArray() << QByteArrayList{} << QByteArray("");
 }
 
@@ -80,7 +85,8 @@ RecordingWindows scanAllWindows(int serverCount)
 
 using Button = void (*)(lookup::RunWindows &, lookup::TIdWhois &);
 
-// Clicks `button` with a client set for a server that answers as `behaviour`; returns what it was sent.
+// Clicks `button` with a client set for a server that answers as `behaviour`; returns what it was
+// sent.
 template <typename Behaviour>
 std::vector<std::string> click(Button button, RecordingWindows &windows, Behaviour behaviour)
 {
@@ -94,7 +100,8 @@ std::vector<std::string> click(Button button, RecordingWindows &windows, Behavio
 FakeWhoisServer::Script resetAt(int failing)
 {
     return [failing](int connection) {
-        return connection == failing ? replyThenReset("% partial\r\n") : replyThenClose("% reply\r\n");
+        return connection == failing ? replyThenReset("% partial\r\n")
+                                     : replyThenClose("% reply\r\n");
     };
 }
 
@@ -144,7 +151,8 @@ void LookupRunsTest::singleRun()
     RecordingWindows windows;
     windows.lines = {"earlier run"};
 
-    const auto queries = click(lookup::PDJXPSpeedButton1Click, windows, replyThenClose(reply.toStdString()));
+    const auto queries =
+        click(lookup::PDJXPSpeedButton1Click, windows, replyThenClose(reply.toStdString()));
 
     QByteArrayList steps{"disable", "clear"};
     for (const auto &line : lines)
@@ -161,7 +169,8 @@ void LookupRunsTest::scanAllRun()
     QFETCH(QByteArray, first);
     auto windows = scanAllWindows(2);
 
-    const auto queries = click(lookup::PDJXPSpeedButton1Click, windows, replyThenClose(reply.toStdString()));
+    const auto queries =
+        click(lookup::PDJXPSpeedButton1Click, windows, replyThenClose(reply.toStdString()));
 
     const QByteArrayList expected{"127.0.0.1   0", "", first, "", "127.0.0.1   1", "", first, ""};
     QCOMPARE(toList(windows.lines), expected);
@@ -176,10 +185,12 @@ void LookupRunsTest::listRun()
     RecordingWindows windows;
     windows.addresses = {"a.ru", "b.ru"};
 
-    const auto queries = click(lookup::PDJXPSpeedButton5Click, windows, replyThenClose(reply.toStdString()));
+    const auto queries =
+        click(lookup::PDJXPSpeedButton5Click, windows, replyThenClose(reply.toStdString()));
 
     const QByteArrayList shown = linesThenEmpty(lines);
-    QCOMPARE(toList(windows.lines), QByteArrayList{"a.ru"} + shown + QByteArrayList{"b.ru"} + shown);
+    QCOMPARE(toList(windows.lines),
+             QByteArrayList{"a.ru"} + shown + QByteArrayList{"b.ru"} + shown);
     QCOMPARE(windows.events.front(), "disable");
     QCOMPARE(windows.events.back(), "enable");
     QCOMPARE(std::count(windows.events.begin(), windows.events.end(), "enable"), 1);
@@ -192,11 +203,16 @@ void LookupRunsTest::scanAllRunSteps()
 
     click(lookup::PDJXPSpeedButton1Click, windows, replyThenClose("A\r\nB\r\n"));
 
-    const std::vector<std::string> expected{
-        "disable",    "clear",      "min 0",
-        "max 2",      "position 0", "line 127.0.0.1   0", "line ", "line A\r", "pause 200", "position 0", "line ",
-        "max 2",      "position 1", "line 127.0.0.1   1", "line ", "line A\r", "pause 200", "position 0", "line ",
-        "enable"};
+    const std::vector<std::string> expected{"disable",    "clear",
+                                            "min 0",      "max 2",
+                                            "position 0", "line 127.0.0.1   0",
+                                            "line ",      "line A\r",
+                                            "pause 200",  "position 0",
+                                            "line ",      "max 2",
+                                            "position 1", "line 127.0.0.1   1",
+                                            "line ",      "line A\r",
+                                            "pause 200",  "position 0",
+                                            "line ",      "enable"};
     QCOMPARE(toList(windows.events), toList(expected));
 }
 
@@ -204,7 +220,8 @@ void LookupRunsTest::scanAllRunOverEveryServer()
 {
     auto windows = scanAllWindows(84);
 
-    const auto queries = click(lookup::PDJXPSpeedButton1Click, windows, replyThenClose("% first\r\n% second\r\n"));
+    const auto queries =
+        click(lookup::PDJXPSpeedButton1Click, windows, replyThenClose("% first\r\n% second\r\n"));
 
     QCOMPARE(windows.lines.size(), 336u);
     QCOMPARE(windows.lines.at(0), "127.0.0.1   0");
@@ -224,7 +241,8 @@ void LookupRunsTest::singleRunFailure()
 {
     RecordingWindows windows;
 
-    const auto queries = click(lookup::PDJXPSpeedButton1Click, windows, replyThenReset("% the whole reply\r\n"));
+    const auto queries =
+        click(lookup::PDJXPSpeedButton1Click, windows, replyThenReset("% the whole reply\r\n"));
 
     QCOMPARE(toList(windows.events), (QByteArrayList{"disable", "clear", "error"}));
     QVERIFY(!windows.enabled);
@@ -263,7 +281,8 @@ void LookupRunsTest::scanAllRunFailure()
     if (refused)
         windows.servers.at(k) = refusingHost;
 
-    const auto queries = click(lookup::PDJXPSpeedButton1Click, windows, resetAt(refused ? -1 : failing));
+    const auto queries =
+        click(lookup::PDJXPSpeedButton1Click, windows, resetAt(refused ? -1 : failing));
 
     QCOMPARE(windows.lines.size(), 4 * k + 2);
     QCOMPARE(windows.lines.at(4 * k), windows.servers.at(k) + "   " + std::to_string(failing));
@@ -279,7 +298,8 @@ void LookupRunsTest::listRunFailure_data()
     QTest::addColumn<int>("failing");
     QTest::addColumn<QByteArrayList>("lines");
     QTest::newRow("first address") << 0 << QByteArrayList{"a.ru"};
-    QTest::newRow("third address") << 2 << QByteArrayList{"a.ru", "% reply\r", "", "b.ru", "% reply\r", "", "c.ru"};
+    QTest::newRow("third address")
+        << 2 << QByteArrayList{"a.ru", "% reply\r", "", "b.ru", "% reply\r", "", "c.ru"};
 }
 
 void LookupRunsTest::listRunFailure()
@@ -302,7 +322,8 @@ void LookupRunsTest::listRunOverEmptyList()
     RecordingWindows windows;
     windows.lines = {"earlier run"};
 
-    const auto queries = click(lookup::PDJXPSpeedButton5Click, windows, replyThenClose("% reply\r\n"));
+    const auto queries =
+        click(lookup::PDJXPSpeedButton5Click, windows, replyThenClose("% reply\r\n"));
 
     QCOMPARE(toList(windows.events), (QByteArrayList{"disable", "clear", "enable"}));
     QVERIFY(queries.empty());
@@ -317,7 +338,8 @@ void LookupRunsTest::listButtonInScanAllModeOnlyEnables()
     windows.lines = {"earlier run"};
     windows.enabled = false;
 
-    const auto queries = click(lookup::PDJXPSpeedButton5Click, windows, replyThenClose("% reply\r\n"));
+    const auto queries =
+        click(lookup::PDJXPSpeedButton5Click, windows, replyThenClose("% reply\r\n"));
 
     QCOMPARE(toList(windows.events), QByteArrayList{"enable"});
     QCOMPARE(toList(windows.lines), QByteArrayList{"earlier run"});

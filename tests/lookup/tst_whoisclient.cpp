@@ -31,7 +31,8 @@ bool isReservedInvalid(std::string_view name)
 
 // Stands in for the C library's name lookup to count the client's calls. Names under .invalid never
 // resolve (RFC 6761), so they are answered here and the tests send nothing off this machine.
-extern "C" int getaddrinfo(const char *name, const char *service, const addrinfo *hints, addrinfo **found)
+extern "C" int getaddrinfo(const char *name, const char *service, const addrinfo *hints,
+                           addrinfo **found)
 {
     ++nameLookups;
     if (name != nullptr && isReservedInvalid(name))
@@ -44,7 +45,13 @@ extern "C" int getaddrinfo(const char *name, const char *service, const addrinfo
 namespace {
 
 // Where a failing query is sent.
-enum class Target { RefusingPort, UnresolvableName, ResetAfterReply, SilentServer, FullListenQueue };
+enum class Target {
+    RefusingPort,
+    UnresolvableName,
+    ResetAfterReply,
+    SilentServer,
+    FullListenQueue
+};
 
 constexpr auto shortLimit = 100ms;
 
@@ -128,7 +135,8 @@ void WhoisClientTest::sendsQueryAndLineEnd_data()
     QTest::addColumn<QByteArray>("sent");
     QTest::newRow("domain") << QByteArray("example.ru") << QByteArray("example.ru\r\n");
     QTest::newRow("empty") << QByteArray() << QByteArray("\r\n");
-    QTest::newRow("spaces and letter case kept") << QByteArray(" Example.RU ") << QByteArray(" Example.RU \r\n");
+    QTest::newRow("spaces and letter case kept")
+        << QByteArray(" Example.RU ") << QByteArray(" Example.RU \r\n");
     QTest::newRow("bytes above 127") << QByteArray("\xef\xf0\xe8\xec\xe5\xf0.\xf0\xf4")
                                      << QByteArray("\xef\xf0\xe8\xec\xe5\xf0.\xf0\xf4\r\n");
 }
@@ -203,12 +211,14 @@ void WhoisClientTest::failsAndCloses_data()
     QTest::addColumn<QByteArray>("step");
     QTest::addColumn<QByteArray>("reason");
     QTest::addColumn<bool>("waitsForLimit");
-    QTest::newRow("refused") << Target::RefusingPort << QByteArray("connect to") << QByteArray(std::strerror(ECONNREFUSED))
-                             << false;
-    QTest::newRow("unresolvable name") << Target::UnresolvableName << QByteArray("resolve nosuchhost.invalid:43")
-                                       << QByteArray(gai_strerror(EAI_NONAME)) << false;
+    QTest::newRow("refused") << Target::RefusingPort << QByteArray("connect to")
+                             << QByteArray(std::strerror(ECONNREFUSED)) << false;
+    QTest::newRow("unresolvable name")
+        << Target::UnresolvableName << QByteArray("resolve nosuchhost.invalid:43")
+        << QByteArray(gai_strerror(EAI_NONAME)) << false;
     QTest::newRow("reset after the whole reply")
-        << Target::ResetAfterReply << QByteArray("receive from") << QByteArray(std::strerror(ECONNRESET)) << false;
+        << Target::ResetAfterReply << QByteArray("receive from")
+        << QByteArray(std::strerror(ECONNRESET)) << false;
     QTest::newRow("silent server") << Target::SilentServer << QByteArray("receive from")
                                    << QByteArray(std::strerror(ETIMEDOUT)) << true;
     QTest::newRow("full listen queue") << Target::FullListenQueue << QByteArray("connect to")
@@ -228,7 +238,8 @@ void WhoisClientTest::failsAndCloses()
     std::chrono::milliseconds elapsed{};
     {
         Failing failing(target);
-        server = QByteArray::fromStdString(failing.whois.Host + ":" + std::to_string(failing.whois.Port));
+        server = QByteArray::fromStdString(failing.whois.Host + ":" +
+                                           std::to_string(failing.whois.Port));
         QElapsedTimer clock;
         clock.start();
         try {
@@ -240,7 +251,8 @@ void WhoisClientTest::failsAndCloses()
         }
     }
 
-    QVERIFY2(message.contains(step) && message.contains(server) && message.contains(reason), message);
+    QVERIFY2(message.contains(step) && message.contains(server) && message.contains(reason),
+             message);
     QCOMPARE(elapsed >= shortLimit, waitsForLimit);
     QVERIFY2(elapsed < shortLimit + 2s, message);
     QCOMPARE(openDescriptors(), descriptorsBefore);

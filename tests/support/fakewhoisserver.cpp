@@ -64,12 +64,14 @@ Response trickle(std::string reply, std::size_t pieceSize, std::chrono::millisec
 
 // A fixed response is served by reference: a benchmark's 10 MB reply is not copied per connection.
 FakeWhoisServer::FakeWhoisServer(Response everyConnection)
-    : FakeWhoisServer(Responder([response = std::move(everyConnection)](int) -> const Response & { return response; }))
+    : FakeWhoisServer(Responder(
+          [response = std::move(everyConnection)](int) -> const Response & { return response; }))
 {
 }
 
 FakeWhoisServer::FakeWhoisServer(Script script)
-    : FakeWhoisServer(Responder([script = std::move(script), last = Response{}](int connection) mutable -> const Response & {
+    : FakeWhoisServer(Responder([script = std::move(script),
+                                 last = Response{}](int connection) mutable -> const Response & {
           last = script(connection);
           return last;
       }))
@@ -77,8 +79,8 @@ FakeWhoisServer::FakeWhoisServer(Script script)
 }
 
 FakeWhoisServer::FakeWhoisServer(Responder responder)
-    : responder_(std::move(responder)), listener_(listenOnLoopback(SOMAXCONN)), stop_(makeStopSignal()),
-      port_(localPort(listener_.get())), thread_([this] { serve(); })
+    : responder_(std::move(responder)), listener_(listenOnLoopback(SOMAXCONN)),
+      stop_(makeStopSignal()), port_(localPort(listener_.get())), thread_([this] { serve(); })
 {
 }
 
@@ -98,7 +100,8 @@ std::vector<std::string> FakeWhoisServer::queries() const
 void FakeWhoisServer::serve()
 {
     for (int connection = 0; await(listener_.get(), POLLIN);) {
-        UniqueFd accepted(::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        UniqueFd accepted(
+            ::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (accepted.get() < 0)
             continue;
         std::string query = readQuery(accepted.get());

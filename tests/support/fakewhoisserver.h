@@ -27,9 +27,9 @@ Response closeWithoutReply();
 Response staySilent();
 Response trickle(std::string reply, std::size_t pieceSize, std::chrono::milliseconds gap);
 
-// A whois server on 127.0.0.1 with its own thread, serving one connection after another. It records the
-// bytes each connection sent, read until CR LF or the peer's half-close, then answers as its script says.
-// Silent connections stay open until the server is destroyed.
+// A whois server on 127.0.0.1 with its own thread, serving one connection after another. It records
+// the bytes each connection sent, read until CR LF or the peer's half-close, then answers as its
+// script says. Silent connections stay open until the server is destroyed.
 class FakeWhoisServer {
 public:
     using Script = std::function<Response(int connection)>; // connections count from 0

@@ -16,7 +16,8 @@ constexpr std::chrono::milliseconds loopbackConnectLimit{1000};
 // How long a dropped SYN is watched before the queue counts as full.
 constexpr std::chrono::milliseconds droppedSynWatch{20};
 
-// Starts a non-blocking connect and waits up to `limit` for it to end; the socket is kept in `into`.
+// Starts a non-blocking connect and waits up to `limit` for it to end; the socket is kept in
+// `into`.
 bool connectEnds(std::uint16_t port, std::chrono::milliseconds limit, UniqueFd &into)
 {
     into = UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
@@ -35,9 +36,11 @@ bool connectEnds(std::uint16_t port, std::chrono::milliseconds limit, UniqueFd &
 } // namespace
 
 // With backlog 0 the queue holds one connection that nobody accepts; the SYNs after it are dropped.
-FullBacklogListener::FullBacklogListener() : listener_(listenOnLoopback(0)), port_(localPort(listener_.get()))
+FullBacklogListener::FullBacklogListener()
+    : listener_(listenOnLoopback(0)), port_(localPort(listener_.get()))
 {
-    if (!connectEnds(port_, loopbackConnectLimit, queued_) || connectCompletesWithin(droppedSynWatch))
+    if (!connectEnds(port_, loopbackConnectLimit, queued_) ||
+        connectCompletesWithin(droppedSynWatch))
         throw std::runtime_error("this kernel does not drop SYNs to a full listen queue");
 }
 

@@ -8,8 +8,8 @@
 namespace testsupport {
 
 // A port on 127.0.0.1 whose listen queue is full and never drained: the kernel drops new SYNs, so a
-// connect there neither succeeds nor fails until the caller's own limit. The constructor checks that
-// this kernel behaves so and throws otherwise.
+// connect there neither succeeds nor fails until the caller's own limit. The constructor checks
+// that this kernel behaves so and throws otherwise.
 class FullBacklogListener {
 public:
     FullBacklogListener();

@@ -19,7 +19,8 @@ private:
     int fd_;
 };
 
-// A TCP socket bound to 127.0.0.1 on a port the system picks; connecting to it is refused until it listens.
+// A TCP socket bound to 127.0.0.1 on a port the system picks; connecting to it is refused until it
+// listens.
 UniqueFd bindLoopback();
 UniqueFd listenOnLoopback(int backlog);
 std::uint16_t localPort(int fd);
