@@ -1,4 +1,4 @@
-#include "app/project1.h"
+#include "app/application.h"
 
 int main(int argc, char **argv)
 {

@@ -1,8 +1,8 @@
 // How fast a large reply gets from the loopback server into the result view, beside the bare
 // QPlainTextEdit::setPlainText of the same text.
-#include "app/project1.h"
-#include "app/unit1.h"
-#include "controls/tpdjxpedit.h"
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "controls/xplineedit.h"
 #include "tests/support/fakewhoisserver.h"
 
 #include <QComboBox>
@@ -35,15 +35,14 @@ void BM_SingleRun(benchmark::State &state)
 {
     testsupport::FakeWhoisServer server(
         testsupport::replyThenClose(replyOfLines(int(state.range(0)))));
-    createForms();
-    auto *servers = Form1->findChild<QComboBox *>("PDJXPComboBox1");
+    MainWindow mainWindow;
+    auto *servers = mainWindow.findChild<QComboBox *>("serverBox");
     servers->clear();
     servers->addItem("127.0.0.1");
-    Form1->IdWhois1.Port = server.port();
-    Form1->findChild<TPDJXPEdit *>("PDJXPEdit1")->setText("example.ru");
+    mainWindow.whoisClient.port = server.port();
+    mainWindow.findChild<XpLineEdit *>("addressField")->setText("example.ru");
     for (auto _ : state)
-        Form1->PDJXPSpeedButton1Click();
-    destroyForms();
+        mainWindow.onLookUpClicked();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -56,7 +55,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication application(argc, argv);
+    Application application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

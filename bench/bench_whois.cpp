@@ -63,11 +63,11 @@ template <typename Exchange> void measure(benchmark::State &state, Exchange exch
 
 void clientQuery(benchmark::State &state)
 {
-    lookup::TIdWhois whois;
-    whois.Host = "127.0.0.1";
+    lookup::WhoisClient whois;
+    whois.host = "127.0.0.1";
     measure(state, [&](std::uint16_t port) {
-        whois.Port = port;
-        return whois.WhoIs(query);
+        whois.port = port;
+        return whois.ask(query);
     });
 }
 

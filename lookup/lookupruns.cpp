@@ -11,10 +11,10 @@ namespace {
 
 constexpr std::chrono::milliseconds pauseBetweenServers{200};
 
-std::string ask(TIdWhois &whois, std::string host, const std::string &query)
+std::string ask(WhoisClient &whois, std::string host, const std::string &query)
 {
-    whois.Host = std::move(host);
-    return whois.WhoIs(query);
+    whois.host = std::move(host);
+    return whois.ask(query);
 }
 
 void beginRun(RunWindows &windows)
@@ -23,7 +23,7 @@ void beginRun(RunWindows &windows)
     windows.clearResult();
 }
 
-void singleRun(RunWindows &windows, TIdWhois &whois)
+void singleRun(RunWindows &windows, WhoisClient &whois)
 {
     beginRun(windows);
     const std::string reply = ask(whois, windows.selectedServer(), windows.addressText());
@@ -31,7 +31,7 @@ void singleRun(RunWindows &windows, TIdWhois &whois)
     windows.setMainWindowEnabled(true);
 }
 
-void askServer(RunWindows &windows, TIdWhois &whois, int index, int count)
+void askServer(RunWindows &windows, WhoisClient &whois, int index, int count)
 {
     windows.setProgressMax(count);
     windows.setProgressPosition(index);
@@ -45,7 +45,7 @@ void askServer(RunWindows &windows, TIdWhois &whois, int index, int count)
     windows.appendLine("");
 }
 
-void scanAllRun(RunWindows &windows, TIdWhois &whois)
+void scanAllRun(RunWindows &windows, WhoisClient &whois)
 {
     beginRun(windows);
     const int count = windows.serverCount();
@@ -56,7 +56,7 @@ void scanAllRun(RunWindows &windows, TIdWhois &whois)
 }
 
 // Enabling the main window at the end is the caller's step: it happens in scan-all mode too.
-void listRun(RunWindows &windows, TIdWhois &whois)
+void listRun(RunWindows &windows, WhoisClient &whois)
 {
     beginRun(windows);
     const int count = windows.addressCount();
@@ -84,7 +84,7 @@ template <typename Steps> void runGuarded(RunWindows &windows, Steps steps)
 
 } // namespace
 
-void PDJXPSpeedButton1Click(RunWindows &windows, TIdWhois &whois)
+void lookUp(RunWindows &windows, WhoisClient &whois)
 {
     runGuarded(windows, [&] {
         if (!windows.scanAllMode())
@@ -94,7 +94,7 @@ void PDJXPSpeedButton1Click(RunWindows &windows, TIdWhois &whois)
     });
 }
 
-void PDJXPSpeedButton5Click(RunWindows &windows, TIdWhois &whois)
+void lookUpList(RunWindows &windows, WhoisClient &whois)
 {
     runGuarded(windows, [&] {
         if (!windows.scanAllMode())

@@ -6,7 +6,7 @@
 
 namespace lookup {
 
-class TIdWhois;
+class WhoisClient;
 
 // What the lookup runs need of the windows; the main window implements it on its real controls.
 // Every text is 8-bit bytes, handed through unchanged.
@@ -33,8 +33,8 @@ public:
 };
 
 // The single-lookup button: the single run, or the scan-all run in scan-all mode.
-void PDJXPSpeedButton1Click(RunWindows &windows, TIdWhois &whois);
+void lookUp(RunWindows &windows, WhoisClient &whois);
 // The list-lookup button: the list run unless scan-all mode is on; enables the main window.
-void PDJXPSpeedButton5Click(RunWindows &windows, TIdWhois &whois);
+void lookUpList(RunWindows &windows, WhoisClient &whois);
 
 } // namespace lookup

@@ -184,16 +184,16 @@ std::string readReply(const Peer &peer, const Socket &socket, std::chrono::milli
 
 } // namespace
 
-std::string TIdWhois::WhoIs(const std::string &query)
+std::string WhoisClient::ask(const std::string &query)
 {
-    const Peer peer{Host, Port};
+    const Peer peer{host, port};
     const sockaddr_in address = resolve(peer);
     const Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (socket.fd() < 0)
         peer.failWithErrno("open a socket for", errno);
-    connectTo(peer, socket, address, ConnectTimeout);
-    sendAll(peer, socket, query + "\r\n", ReadTimeout);
-    return readReply(peer, socket, ReadTimeout);
+    connectTo(peer, socket, address, connectTimeout);
+    sendAll(peer, socket, query + "\r\n", readTimeout);
+    return readReply(peer, socket, readTimeout);
 }
 
 } // namespace lookup

@@ -13,19 +13,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One RFC 3912 exchange per query: connect to Host:Port over IPv4 TCP, send the query and CR LF,
+// One RFC 3912 exchange per query: connect to host:port over IPv4 TCP, send the query and CR LF,
 // read until the server closes. Replies are raw bytes, never converted.
-class TIdWhois {
+class WhoisClient {
 public:
-    std::string Host = "whois.internic.net";
-    std::uint16_t Port = 43;
+    std::string host = "whois.internic.net";
+    std::uint16_t port = 43;
     // Our own limits: a server that accepts and then never answers must not hang the program.
-    // ReadTimeout bounds each wait on a connected server (a silence), not the whole reply.
-    std::chrono::milliseconds ConnectTimeout{10'000};
-    std::chrono::milliseconds ReadTimeout{30'000};
+    // readTimeout bounds each wait on a connected server (a silence), not the whole reply.
+    std::chrono::milliseconds connectTimeout{10'000};
+    std::chrono::milliseconds readTimeout{30'000};
 
     // Returns every byte the server sent; throws WhoisError on any failure, a reset included.
-    std::string WhoIs(const std::string &query);
+    std::string ask(const std::string &query);
 };
 
 } // namespace lookup

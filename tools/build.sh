@@ -4,11 +4,12 @@
 #   bash tools/build.sh test       build and run every test
 #   bash tools/build.sh sanitize   build with ASan and UBSan and run every test
 #   bash tools/build.sh bench      build and run the benchmarks
+#   bash tools/build.sh format-check   fail on a C++ file that differs from .clang-format
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  g++ cmake make pkgconf
+  g++ cmake make pkgconf clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libbenchmark-dev
   xvfb xauth xdotool x11-utils libx11-dev fonts-dejavu-core fonts-liberation2
@@ -51,7 +52,9 @@ case "${1:-}" in
   bench)
     build build-release -DCMAKE_BUILD_TYPE=Release
     for b in build-release/bench/bench_*; do "$b"; done ;;
+  format-check)
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror ;;
   *)
-    echo "usage: bash tools/build.sh run|test|sanitize|bench" >&2
+    echo "usage: bash tools/build.sh run|test|sanitize|bench|format-check" >&2
     exit 2 ;;
 esac

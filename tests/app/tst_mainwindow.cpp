@@ -1,15 +1,15 @@
 // The main window: its state rules, the lookup buttons against a loopback whois server, saving.
-#include "app/project1.h"
-#include "app/unit1.h"
-#include "controls/tpdjxpcheckbox.h"
-#include "controls/tpdjxpcombobox.h"
-#include "controls/tpdjxpedit.h"
-#include "controls/tpdjxpmemo.h"
-#include "controls/tpdjxpspeedbutton.h"
-#include "controls/tprogresscyl.h"
-#include "windows/unit2.h"
-#include "windows/unit3.h"
-#include "windows/unit4.h"
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "controls/cylinderprogressbar.h"
+#include "controls/resultview.h"
+#include "controls/xpcheckbox.h"
+#include "controls/xpcombobox.h"
+#include "controls/xplineedit.h"
+#include "controls/xptoolbutton.h"
+#include "windows/aboutwindow.h"
+#include "windows/addresslisteditor.h"
+#include "windows/servererrorwindow.h"
 
 #include "tests/support/fakewhoisserver.h"
 #include "tests/support/findcontrol.h"
@@ -21,15 +21,17 @@
 
 namespace {
 
+MainWindow *mainWindow = nullptr;
+
 template <typename T> T *control(const char *name)
 {
-    return findControl<T>(Form1, name);
+    return findControl<T>(mainWindow, name);
 }
 
 void tickPollers()
 {
-    Form1->Timer1Timer();
-    Form1->Timer2Timer();
+    mainWindow->pollWindowStates();
+    mainWindow->pollModes();
 }
 
 QByteArray readFile(const QString &path)
@@ -43,27 +45,27 @@ QByteArray readFile(const QString &path)
 // Points every server of the list at the loopback fake server.
 void useLoopbackServers(const testsupport::FakeWhoisServer &server)
 {
-    auto *servers = control<TPDJXPComboBox>("PDJXPComboBox1");
+    auto *servers = control<XpComboBox>("serverBox");
     servers->clear();
     for (int i = 0; i < 84; ++i)
         servers->addItem(QStringLiteral("127.0.0.1"));
     servers->setCurrentIndex(74);
-    Form1->IdWhois1.Port = server.port();
-    Form1->IdWhois1.ReadTimeout = std::chrono::milliseconds(2000);
+    mainWindow->whoisClient.port = server.port();
+    mainWindow->whoisClient.readTimeout = std::chrono::milliseconds(2000);
 }
 
 void addAddress(const QString &address)
 {
-    Form4->findChild<QLineEdit *>("PDJXPEdit1")->setText(address);
-    Form4->PDJXPButton1Click();
+    mainWindow->listEditor()->findChild<QLineEdit *>("newAddressField")->setText(address);
+    mainWindow->listEditor()->onAddClicked();
 }
 
 QList<QByteArray> resultLines()
 {
-    auto *memo = control<TPDJXPMemo>("PDJXPMemo1");
+    auto *view = control<ResultView>("resultView");
     QList<QByteArray> lines;
-    for (qsizetype i = 0; i < memo->lineCount(); ++i)
-        lines << memo->line(i);
+    for (qsizetype i = 0; i < view->lineCount(); ++i)
+        lines << view->line(i);
     return lines;
 }
 
@@ -72,8 +74,12 @@ QList<QByteArray> resultLines()
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { createForms(); }
-    void cleanup() { destroyForms(); }
+    void init() { mainWindow = new MainWindow; }
+    void cleanup()
+    {
+        delete mainWindow;
+        mainWindow = nullptr;
+    }
 
     void createdState();
     void serverListIsSortedWithRuAt74();
@@ -97,25 +103,24 @@ private slots:
 
 void MainWindowTest::createdState()
 {
-    QCOMPARE(control<TPDJXPEdit>("PDJXPEdit1")->text(), QString());
-    QCOMPARE(control<TPDJXPMemo>("PDJXPMemo1")->listing(), QByteArray("\r\n"));
-    QVERIFY(!control<TPDJXPCheckBox>("PDJXPCheckBox1")->isChecked());
-    QVERIFY(!control<TPDJXPCheckBox>("PDJXPCheckBox2")->isChecked());
-    QCOMPARE(control<TPDJXPComboBox>("PDJXPComboBox1")->currentIndex(), 74);
-    auto *bar = control<TProgressCyl>("ProgressCyl1");
+    QCOMPARE(control<XpLineEdit>("addressField")->text(), QString());
+    QCOMPARE(control<ResultView>("resultView")->listing(), QByteArray("\r\n"));
+    QVERIFY(!control<XpCheckBox>("scanAllBox")->isChecked());
+    QVERIFY(!control<XpCheckBox>("listModeBox")->isChecked());
+    QCOMPARE(control<XpComboBox>("serverBox")->currentIndex(), 74);
+    auto *bar = control<CylinderProgressBar>("progressBar");
     QCOMPARE(bar->min(), 0);
     QCOMPARE(bar->max(), 100);
     QCOMPARE(bar->position(), 0);
-    QVERIFY(!control<TPDJXPSpeedButton>("PDJXPSpeedButton4")->isEnabled());
-    for (const char *name :
-         {"PDJXPSpeedButton1", "PDJXPSpeedButton2", "PDJXPSpeedButton3", "PDJXPSpeedButton5"})
-        QVERIFY2(control<TPDJXPSpeedButton>(name)->isEnabled(), name);
-    QVERIFY(Form1->formEnabled());
+    QVERIFY(!control<XpToolButton>("composeListButton")->isEnabled());
+    for (const char *name : {"lookUpButton", "saveButton", "aboutButton", "listLookUpButton"})
+        QVERIFY2(control<XpToolButton>(name)->isEnabled(), name);
+    QVERIFY(mainWindow->inputEnabled());
 }
 
 void MainWindowTest::serverListIsSortedWithRuAt74()
 {
-    auto *servers = control<TPDJXPComboBox>("PDJXPComboBox1");
+    auto *servers = control<XpComboBox>("serverBox");
     QCOMPARE(servers->count(), 84);
     QCOMPARE(servers->itemText(74), QString("whois.tcinet.ru"));
     // Case ignored and a hyphen ignored; dots and digits count.
@@ -153,40 +158,40 @@ void MainWindowTest::modeRules()
 {
     QFETCH(bool, listMode);
     QFETCH(bool, scanAll);
-    control<TPDJXPEdit>("PDJXPEdit1")->setText("example.ru");
-    control<TPDJXPCheckBox>("PDJXPCheckBox2")->setChecked(listMode);
-    control<TPDJXPCheckBox>("PDJXPCheckBox1")->setChecked(scanAll);
+    control<XpLineEdit>("addressField")->setText("example.ru");
+    control<XpCheckBox>("listModeBox")->setChecked(listMode);
+    control<XpCheckBox>("scanAllBox")->setChecked(scanAll);
     // Two ticks each: the mode poller unticks scan-all, the next enable tick sees it.
     tickPollers();
     tickPollers();
 
-    QTEST(control<TPDJXPSpeedButton>("PDJXPSpeedButton1")->isEnabled(), "single");
-    QTEST(control<TPDJXPSpeedButton>("PDJXPSpeedButton4")->isEnabled(), "compose");
-    QTEST(control<TPDJXPSpeedButton>("PDJXPSpeedButton5")->isEnabled(), "listLookup");
-    QTEST(control<TPDJXPEdit>("PDJXPEdit1")->isEnabled(), "address");
-    QTEST(control<TPDJXPCheckBox>("PDJXPCheckBox1")->isEnabled(), "scanAllBox");
-    QTEST(control<TPDJXPCheckBox>("PDJXPCheckBox1")->isChecked(), "scanAllTicked");
-    QTEST(control<TPDJXPComboBox>("PDJXPComboBox1")->isEnabled(), "servers");
-    QTEST(control<TProgressCyl>("ProgressCyl1")->isEnabled(), "bar");
-    QCOMPARE(control<TPDJXPEdit>("PDJXPEdit1")->text(),
+    QTEST(control<XpToolButton>("lookUpButton")->isEnabled(), "single");
+    QTEST(control<XpToolButton>("composeListButton")->isEnabled(), "compose");
+    QTEST(control<XpToolButton>("listLookUpButton")->isEnabled(), "listLookup");
+    QTEST(control<XpLineEdit>("addressField")->isEnabled(), "address");
+    QTEST(control<XpCheckBox>("scanAllBox")->isEnabled(), "scanAllBox");
+    QTEST(control<XpCheckBox>("scanAllBox")->isChecked(), "scanAllTicked");
+    QTEST(control<XpComboBox>("serverBox")->isEnabled(), "servers");
+    QTEST(control<CylinderProgressBar>("progressBar")->isEnabled(), "bar");
+    QCOMPARE(control<XpLineEdit>("addressField")->text(),
              listMode ? QString("используеться список адресов") : QString("example.ru"));
-    for (const char *name : {"PDJXPSpeedButton2", "PDJXPSpeedButton3"})
-        QVERIFY2(control<TPDJXPSpeedButton>(name)->isEnabled(), name);
-    QVERIFY(control<TPDJXPCheckBox>("PDJXPCheckBox2")->isEnabled());
+    for (const char *name : {"saveButton", "aboutButton"})
+        QVERIFY2(control<XpToolButton>(name)->isEnabled(), name);
+    QVERIFY(control<XpCheckBox>("listModeBox")->isEnabled());
 }
 
 void MainWindowTest::modeRulesWriteNothingTwice()
 {
-    auto *address = control<TPDJXPEdit>("PDJXPEdit1");
+    auto *address = control<XpLineEdit>("addressField");
     QSignalSpy textChanges(address, &QLineEdit::textChanged);
-    control<TPDJXPCheckBox>("PDJXPCheckBox2")->setChecked(true);
+    control<XpCheckBox>("listModeBox")->setChecked(true);
     tickPollers();
     tickPollers();
     tickPollers();
     QCOMPARE(textChanges.count(), 1);
 
     // Leaving list mode keeps the notice; a single run would look it up.
-    control<TPDJXPCheckBox>("PDJXPCheckBox2")->setChecked(false);
+    control<XpCheckBox>("listModeBox")->setChecked(false);
     tickPollers();
     QVERIFY(address->isEnabled());
     QCOMPARE(address->text(), QString("используеться список адресов"));
@@ -212,36 +217,36 @@ void MainWindowTest::windowEnableRule()
     QFETCH(bool, editorShown);
     QFETCH(bool, aboutShown);
     QFETCH(bool, enabled);
-    Form1->Show();
-    Form3->setVisible(errorShown);
-    Form4->setVisible(editorShown);
-    Form2->setVisible(aboutShown);
-    Form1->setFormEnabled(!enabled);
+    mainWindow->bringUp();
+    mainWindow->errorWindow()->setVisible(errorShown);
+    mainWindow->listEditor()->setVisible(editorShown);
+    mainWindow->aboutWindow()->setVisible(aboutShown);
+    mainWindow->setInputEnabled(!enabled);
     tickPollers();
-    QCOMPARE(Form1->formEnabled(), enabled);
+    QCOMPARE(mainWindow->inputEnabled(), enabled);
 
     // Hiding both brings the window back at the next tick.
-    Form3->hide();
-    Form4->hide();
+    mainWindow->errorWindow()->hide();
+    mainWindow->listEditor()->hide();
     tickPollers();
-    QVERIFY(Form1->formEnabled());
+    QVERIFY(mainWindow->inputEnabled());
 }
 
 void MainWindowTest::singleLookupKeepsReplyBytes()
 {
     testsupport::FakeWhoisServer server(testsupport::replyThenClose("A\r\nB\xcf\xf0\r\n"));
     useLoopbackServers(server);
-    control<TPDJXPEdit>("PDJXPEdit1")->setText(QString::fromUtf8("пример.рф"));
-    Form1->PDJXPSpeedButton1Click();
+    control<XpLineEdit>("addressField")->setText(QString::fromUtf8("пример.рф"));
+    mainWindow->onLookUpClicked();
 
     QCOMPARE(server.queries(), std::vector<std::string>{"\xd0\xbf\xd1\x80\xd0\xb8\xd0\xbc\xd0"
                                                         "\xb5\xd1\x80.\xd1\x80\xd1\x84\r\n"});
-    QVERIFY(Form1->formEnabled());
+    QVERIFY(mainWindow->inputEnabled());
     QTemporaryDir dir;
-    Form1->SaveDialog1.ask = [&](QWidget *, const QString &) -> std::optional<QString> {
+    mainWindow->saveDialog.ask = [&](QWidget *, const QString &) -> std::optional<QString> {
         return dir.filePath("reply");
     };
-    Form1->PDJXPSpeedButton2Click();
+    mainWindow->onSaveClicked();
     // The CR of every reply line stays in front of the CR LF the listing adds.
     QCOMPARE(readFile(dir.filePath("reply.txt")), QByteArray("A\r\r\nB\xcf\xf0\r\r\n"));
 }
@@ -250,9 +255,9 @@ void MainWindowTest::scanAllLookup()
 {
     testsupport::FakeWhoisServer server(testsupport::replyThenClose("first\nsecond\n"));
     useLoopbackServers(server);
-    control<TPDJXPEdit>("PDJXPEdit1")->setText("example.com");
-    control<TPDJXPCheckBox>("PDJXPCheckBox1")->setChecked(true);
-    Form1->PDJXPSpeedButton1Click();
+    control<XpLineEdit>("addressField")->setText("example.com");
+    control<XpCheckBox>("scanAllBox")->setChecked(true);
+    mainWindow->onLookUpClicked();
 
     const QList<QByteArray> lines = resultLines();
     QCOMPARE(lines.size(), 336);
@@ -263,10 +268,10 @@ void MainWindowTest::scanAllLookup()
     QCOMPARE(lines[40], QByteArray("127.0.0.1   10"));
     QCOMPARE(lines[332], QByteArray("127.0.0.1   83"));
     QCOMPARE(server.queries().size(), std::size_t(84));
-    auto *bar = control<TProgressCyl>("ProgressCyl1");
+    auto *bar = control<CylinderProgressBar>("progressBar");
     QCOMPARE(bar->position(), 0);
     QCOMPARE(bar->max(), 84);
-    QVERIFY(Form1->formEnabled());
+    QVERIFY(mainWindow->inputEnabled());
 }
 
 void MainWindowTest::failedLookupDisablesUntilErrorWindowHides_data()
@@ -281,25 +286,25 @@ void MainWindowTest::failedLookupDisablesUntilErrorWindowHides()
     QFETCH(bool, dismissWithOk);
     testsupport::FakeWhoisServer server(testsupport::replyThenReset("whole reply\r\n"));
     useLoopbackServers(server);
-    Form1->Show();
-    control<TPDJXPEdit>("PDJXPEdit1")->setText("example.ru");
-    Form1->PDJXPSpeedButton1Click();
+    mainWindow->bringUp();
+    control<XpLineEdit>("addressField")->setText("example.ru");
+    mainWindow->onLookUpClicked();
 
-    QVERIFY(Form3->isVisible());
-    QVERIFY(!Form1->formEnabled());
+    QVERIFY(mainWindow->errorWindow()->isVisible());
+    QVERIFY(!mainWindow->inputEnabled());
     QCOMPARE(resultLines(), QList<QByteArray>());
     tickPollers();
-    QVERIFY(!Form1->formEnabled());
+    QVERIFY(!mainWindow->inputEnabled());
 
     if (dismissWithOk)
-        Form3->PDJXPButton1Click();
+        mainWindow->errorWindow()->onOkClicked();
     else
-        Form3->close();
-    QVERIFY(!Form3->isVisible());
-    QVERIFY(!Form1->formEnabled());
+        mainWindow->errorWindow()->close();
+    QVERIFY(!mainWindow->errorWindow()->isVisible());
+    QVERIFY(!mainWindow->inputEnabled());
     tickPollers();
-    QVERIFY(Form1->formEnabled());
-    QCOMPARE(control<TPDJXPEdit>("PDJXPEdit1")->text(), QString("example.ru"));
+    QVERIFY(mainWindow->inputEnabled());
+    QCOMPARE(control<XpLineEdit>("addressField")->text(), QString("example.ru"));
 }
 
 void MainWindowTest::listLookupAsksEditorAddressesInOrder()
@@ -308,28 +313,28 @@ void MainWindowTest::listLookupAsksEditorAddressesInOrder()
     useLoopbackServers(server);
     for (const char *address : {"b.ru", "C.ru", "a.ru"})
         addAddress(address);
-    control<TPDJXPCheckBox>("PDJXPCheckBox2")->setChecked(true);
+    control<XpCheckBox>("listModeBox")->setChecked(true);
     tickPollers();
-    Form1->PDJXPSpeedButton5Click();
+    mainWindow->onListLookUpClicked();
 
     QCOMPARE(server.queries(), (std::vector<std::string>{"a.ru\r\n", "b.ru\r\n", "C.ru\r\n"}));
     QCOMPARE(resultLines(), (QList<QByteArray>{"a.ru", "r1\r", "", "r2", "", "b.ru", "r1\r", "",
                                                "r2", "", "C.ru", "r1\r", "", "r2", ""}));
-    QVERIFY(Form1->formEnabled());
+    QVERIFY(mainWindow->inputEnabled());
 }
 
 void MainWindowTest::listLookupOverEmptyListSavesEmptyFile()
 {
-    control<TPDJXPCheckBox>("PDJXPCheckBox2")->setChecked(true);
+    control<XpCheckBox>("listModeBox")->setChecked(true);
     tickPollers();
-    Form1->PDJXPSpeedButton5Click();
+    mainWindow->onListLookUpClicked();
     QTemporaryDir dir;
-    Form1->SaveDialog1.ask = [&](QWidget *, const QString &) -> std::optional<QString> {
+    mainWindow->saveDialog.ask = [&](QWidget *, const QString &) -> std::optional<QString> {
         return dir.filePath("empty");
     };
-    Form1->PDJXPSpeedButton2Click();
+    mainWindow->onSaveClicked();
     QCOMPARE(readFile(dir.filePath("empty.txt")), QByteArray());
-    QVERIFY(Form1->formEnabled());
+    QVERIFY(mainWindow->inputEnabled());
 }
 
 void MainWindowTest::save_data()
@@ -347,10 +352,10 @@ void MainWindowTest::save()
     QFETCH(QString, typed);
     QFETCH(QString, written);
     QTemporaryDir dir;
-    Form1->SaveDialog1.ask = [&](QWidget *, const QString &) -> std::optional<QString> {
+    mainWindow->saveDialog.ask = [&](QWidget *, const QString &) -> std::optional<QString> {
         return dir.filePath(typed);
     };
-    Form1->PDJXPSpeedButton2Click();
+    mainWindow->onSaveClicked();
     // Before any lookup the view holds one empty line.
     QCOMPARE(readFile(dir.filePath(written)), QByteArray("\r\n"));
     QVERIFY(!QFile::exists(dir.filePath(typed)) || typed == written);
@@ -360,18 +365,20 @@ void MainWindowTest::saveStartsOnLastName()
 {
     QTemporaryDir dir;
     QStringList startNames;
-    Form1->SaveDialog1.ask = [&](QWidget *, const QString &start) -> std::optional<QString> {
+    mainWindow->saveDialog.ask = [&](QWidget *, const QString &start) -> std::optional<QString> {
         startNames << start;
         return dir.filePath("a");
     };
-    Form1->PDJXPSpeedButton2Click();
-    Form1->PDJXPSpeedButton2Click();
+    mainWindow->onSaveClicked();
+    mainWindow->onSaveClicked();
     QCOMPARE(startNames, QStringList({QString(), dir.filePath("a")}));
 
     // Cancelling writes nothing.
     QFile::remove(dir.filePath("a.txt"));
-    Form1->SaveDialog1.ask = [](QWidget *, const QString &) { return std::optional<QString>(); };
-    Form1->PDJXPSpeedButton2Click();
+    mainWindow->saveDialog.ask = [](QWidget *, const QString &) {
+        return std::optional<QString>();
+    };
+    mainWindow->onSaveClicked();
     QVERIFY(!QFile::exists(dir.filePath("a.txt")));
 }
 
@@ -383,30 +390,30 @@ void MainWindowTest::saveFailureLeavesFilesAlone()
     other.write("kept");
     other.close();
     const QString missing = dir.filePath("no/such/folder/report");
-    Form1->SaveDialog1.ask = [&](QWidget *, const QString &) -> std::optional<QString> {
+    mainWindow->saveDialog.ask = [&](QWidget *, const QString &) -> std::optional<QString> {
         return missing;
     };
     try {
-        Form1->PDJXPSpeedButton2Click();
+        mainWindow->onSaveClicked();
         QFAIL("saving into a missing folder must fail");
     } catch (const std::runtime_error &e) {
         QCOMPARE(QString::fromUtf8(e.what()),
                  QString("Cannot create file \"%1.txt\". No such file or directory").arg(missing));
     }
     QCOMPARE(readFile(dir.filePath("keep.txt")), QByteArray("kept"));
-    QCOMPARE(Form1->SaveDialog1.FileName(), missing);
+    QCOMPARE(mainWindow->saveDialog.fileName(), missing);
 }
 
 void MainWindowTest::saveWriteFailure()
 {
     QTemporaryDir dir;
     QVERIFY(QFile::link("/dev/full", dir.filePath("full.txt")));
-    Form1->SaveDialog1.ask = [&](QWidget *, const QString &) -> std::optional<QString> {
+    mainWindow->saveDialog.ask = [&](QWidget *, const QString &) -> std::optional<QString> {
         return dir.filePath("full");
     };
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, Form1->PDJXPSpeedButton2Click());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, mainWindow->onSaveClicked());
     try {
-        Form1->PDJXPSpeedButton2Click();
+        mainWindow->onSaveClicked();
     } catch (const std::runtime_error &e) {
         QCOMPARE(QByteArray(e.what()), QByteArray("Stream write error"));
     }
@@ -414,7 +421,7 @@ void MainWindowTest::saveWriteFailure()
 
 int main(int argc, char **argv)
 {
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     MainWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,9 +1,9 @@
 // Start-up, the window set and the error box.
-#include "app/project1.h"
-#include "app/unit1.h"
-#include "windows/unit2.h"
-#include "windows/unit3.h"
-#include "windows/unit4.h"
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "windows/aboutwindow.h"
+#include "windows/addresslisteditor.h"
+#include "windows/servererrorwindow.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +12,8 @@
 #include <stdexcept>
 
 namespace {
+
+MainWindow *mainWindow = nullptr;
 
 // Answers the next message box from inside its own loop and keeps what it showed.
 struct MessageBoxCatcher {
@@ -36,12 +38,16 @@ struct MessageBoxCatcher {
 class StartupTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { createForms(); }
-    void cleanup() { destroyForms(); }
+    void init() { mainWindow = new MainWindow; }
+    void cleanup()
+    {
+        delete mainWindow;
+        mainWindow = nullptr;
+    }
 
     void fullStop_data();
     void fullStop();
-    void formsAreCreatedHiddenInOrder();
+    void windowsAreCreatedHidden();
     void escapingExceptionShowsErrorBoxAndGoesOn();
     void closingSecondaryWindowOnlyHidesIt();
 };
@@ -75,20 +81,23 @@ void StartupTest::fullStop()
     QCOMPARE(withFullStop(message), shown);
 }
 
-void StartupTest::formsAreCreatedHiddenInOrder()
+void StartupTest::windowsAreCreatedHidden()
 {
-    QVERIFY(Form1 && Form2 && Form3 && Form4);
-    for (QWidget *form : {static_cast<QWidget *>(Form1), static_cast<QWidget *>(Form2),
-                          static_cast<QWidget *>(Form3), static_cast<QWidget *>(Form4)})
-        QVERIFY(!form->isVisible());
-    QCOMPARE(Form1->windowTitle(), QString("VelmWhoIs"));
-    QCOMPARE(Form1->size(), QSize(465, 428));
-    QCOMPARE(Form1->minimumSize(), Form1->maximumSize());
-    QVERIFY(!(Form1->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(mainWindow && mainWindow->aboutWindow() && mainWindow->errorWindow() &&
+            mainWindow->listEditor());
+    for (QWidget *window :
+         {static_cast<QWidget *>(mainWindow), static_cast<QWidget *>(mainWindow->aboutWindow()),
+          static_cast<QWidget *>(mainWindow->errorWindow()),
+          static_cast<QWidget *>(mainWindow->listEditor())})
+        QVERIFY(!window->isVisible());
+    QCOMPARE(mainWindow->windowTitle(), QString("VelmWhoIs"));
+    QCOMPARE(mainWindow->size(), QSize(465, 428));
+    QCOMPARE(mainWindow->minimumSize(), mainWindow->maximumSize());
+    QVERIFY(!(mainWindow->windowFlags() & Qt::WindowMaximizeButtonHint));
     // Secondary windows are transient for the main window: one task bar entry.
-    QCOMPARE(Form2->parentWidget(), Form1);
-    QCOMPARE(Form3->parentWidget(), Form1);
-    QCOMPARE(Form4->parentWidget(), Form1);
+    QCOMPARE(mainWindow->aboutWindow()->parentWidget(), mainWindow);
+    QCOMPARE(mainWindow->errorWindow()->parentWidget(), mainWindow);
+    QCOMPARE(mainWindow->listEditor()->parentWidget(), mainWindow);
     QCOMPARE(QApplication::applicationName(), QString("Whois"));
 }
 
@@ -111,19 +120,19 @@ void StartupTest::escapingExceptionShowsErrorBoxAndGoesOn()
 
 void StartupTest::closingSecondaryWindowOnlyHidesIt()
 {
-    Form1->Show();
-    Form2->Show();
-    QVERIFY(Form2->isVisible());
-    Form2->close();
-    QVERIFY(!Form2->isVisible());
-    QVERIFY(Form1->isVisible());
-    Form2->Show();
-    QVERIFY(Form2->isVisible());
+    mainWindow->bringUp();
+    mainWindow->aboutWindow()->bringUp();
+    QVERIFY(mainWindow->aboutWindow()->isVisible());
+    mainWindow->aboutWindow()->close();
+    QVERIFY(!mainWindow->aboutWindow()->isVisible());
+    QVERIFY(mainWindow->isVisible());
+    mainWindow->aboutWindow()->bringUp();
+    QVERIFY(mainWindow->aboutWindow()->isVisible());
 }
 
 int main(int argc, char **argv)
 {
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     StartupTest test;
     return QTest::qExec(&test, argc, argv);
 }

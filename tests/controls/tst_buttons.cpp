@@ -1,6 +1,6 @@
-#include "controls/tpdjxpbutton.h"
-#include "controls/tpdjxpcheckbox.h"
-#include "controls/tpdjxpspeedbutton.h"
+#include "controls/xpcheckbox.h"
+#include "controls/xppushbutton.h"
+#include "controls/xptoolbutton.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -13,7 +13,7 @@ const QColor Toolbar{212, 208, 200};
 // A speed button on a toolbar-coloured panel, as the main window has them.
 struct Toolbar33 {
     QWidget panel;
-    TPDJXPSpeedButton *button = new TPDJXPSpeedButton(&panel);
+    XpToolButton *button = new XpToolButton(&panel);
 
     Toolbar33(const QString &picture, int side)
     {
@@ -143,7 +143,7 @@ void ButtonsTest::pushButtonClicks_data()
 void ButtonsTest::pushButtonClicks()
 {
     QFETCH(int, key);
-    TPDJXPButton button;
+    XpPushButton button;
     button.setText(QStringLiteral("Ок"));
     QSignalSpy clicked(&button, &QAbstractButton::clicked);
     QTest::keyClick(&button, Qt::Key(key));
@@ -155,7 +155,7 @@ void ButtonsTest::pushButtonClicks()
 
 void ButtonsTest::pushButtonNotClickedWhenReleasedOutside()
 {
-    TPDJXPButton button;
+    XpPushButton button;
     button.resize(41, 33);
     QSignalSpy clicked(&button, &QAbstractButton::clicked);
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(20, 16));
@@ -165,7 +165,7 @@ void ButtonsTest::pushButtonNotClickedWhenReleasedOutside()
 
 void ButtonsTest::checkBoxFromCodeRaisesNoClick()
 {
-    TPDJXPCheckBox box;
+    XpCheckBox box;
     box.setText(QStringLiteral("Сканировать все сервера Whois"));
     box.resize(193, 17);
     QSignalSpy clicked(&box, &QAbstractButton::clicked);

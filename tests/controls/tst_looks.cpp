@@ -1,12 +1,12 @@
+#include "controls/cylinderprogressbar.h"
+#include "controls/etchedgroupbox.h"
 #include "controls/pictures.h"
-#include "controls/tgroupbox.h"
-#include "controls/tpdjxpbutton.h"
-#include "controls/tpdjxpcheckbox.h"
-#include "controls/tpdjxpcombobox.h"
-#include "controls/tpdjxpedit.h"
-#include "controls/tpdjxpmemo.h"
-#include "controls/tpdjxpspeedbutton.h"
-#include "controls/tprogresscyl.h"
+#include "controls/resultview.h"
+#include "controls/xpcheckbox.h"
+#include "controls/xpcombobox.h"
+#include "controls/xplineedit.h"
+#include "controls/xppushbutton.h"
+#include "controls/xptoolbutton.h"
 
 #include <QAbstractItemView>
 #include <QTest>
@@ -28,7 +28,7 @@ void blackAndWhite(QWidget &w)
 
 QWidget *serverList()
 {
-    auto *box = new TPDJXPComboBox;
+    auto *box = new XpComboBox;
     for (int i = 0; i < 84; ++i)
         box->addItem(QStringLiteral("whois.%1.example").arg(i, 2, 10, QLatin1Char('0')));
     box->setCurrentIndex(74);
@@ -54,7 +54,7 @@ private slots:
 
 void LooksTest::groupBoxCaptionStandsOnTheFrame()
 {
-    TGroupBox box;
+    EtchedGroupBox box;
     box.setTitle(QStringLiteral("Настройка"));
     QPalette pal = box.palette();
     pal.setColor(QPalette::Window, Qt::black);
@@ -80,14 +80,15 @@ void LooksTest::paints_data()
 {
     QTest::addColumn<Make>("make");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("edit") << Make([] { return new TPDJXPEdit; }) << QSize(433, 21);
-    QTest::newRow("memo") << Make([] { return new TPDJXPMemo; }) << QSize(433, 209);
+    QTest::newRow("edit") << Make([] { return new XpLineEdit; }) << QSize(433, 21);
+    QTest::newRow("result view") << Make([] { return new ResultView; }) << QSize(433, 209);
     QTest::newRow("combo box") << Make(serverList) << QSize(246, 21);
-    QTest::newRow("check box") << Make([] { return new TPDJXPCheckBox; }) << QSize(193, 17);
-    QTest::newRow("push button") << Make([] { return new TPDJXPButton; }) << QSize(41, 33);
-    QTest::newRow("separator") << Make([] { return new TPDJXPSpeedButton; }) << QSize(9, 33);
-    QTest::newRow("progress bar") << Make([] { return new TProgressCyl; }) << QSize(246, 15);
-    QTest::newRow("tiny progress bar") << Make([] { return new TProgressCyl; }) << QSize(3, 3);
+    QTest::newRow("check box") << Make([] { return new XpCheckBox; }) << QSize(193, 17);
+    QTest::newRow("push button") << Make([] { return new XpPushButton; }) << QSize(41, 33);
+    QTest::newRow("separator") << Make([] { return new XpToolButton; }) << QSize(9, 33);
+    QTest::newRow("progress bar") << Make([] { return new CylinderProgressBar; }) << QSize(246, 15);
+    QTest::newRow("tiny progress bar")
+        << Make([] { return new CylinderProgressBar; }) << QSize(3, 3);
 }
 
 void LooksTest::paints()
@@ -109,12 +110,12 @@ void LooksTest::framedByTwoRings_data()
     QTest::addColumn<QColor>("outer");
     const QColor blue(127, 157, 185);
     const QColor beige(201, 199, 186);
-    const Make edit = [] { return new TPDJXPEdit; };
-    const Make memo = [] { return new TPDJXPMemo; };
+    const Make edit = [] { return new XpLineEdit; };
+    const Make view = [] { return new ResultView; };
     QTest::newRow("edit") << edit << true << blue;
     QTest::newRow("disabled edit") << edit << false << beige;
-    QTest::newRow("memo") << memo << true << blue;
-    QTest::newRow("disabled memo") << memo << false << beige;
+    QTest::newRow("result view") << view << true << blue;
+    QTest::newRow("disabled result view") << view << false << beige;
     QTest::newRow("combo box") << Make(serverList) << true << blue;
     QTest::newRow("disabled combo box") << Make(serverList) << false << beige;
 }
@@ -138,7 +139,7 @@ void LooksTest::framedByTwoRings()
 void LooksTest::serverListRows()
 {
     const std::unique_ptr<QWidget> w(serverList());
-    auto &box = static_cast<TPDJXPComboBox &>(*w);
+    auto &box = static_cast<XpComboBox &>(*w);
     blackAndWhite(box);
     box.resize(246, 21);
     QVERIFY(!box.isEditable());
@@ -158,7 +159,7 @@ void LooksTest::serverListRows()
 void LooksTest::serverListDropsDownTwelveRows()
 {
     const std::unique_ptr<QWidget> w(serverList());
-    auto &box = static_cast<TPDJXPComboBox &>(*w);
+    auto &box = static_cast<XpComboBox &>(*w);
     box.resize(246, 21);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
@@ -166,7 +167,7 @@ void LooksTest::serverListDropsDownTwelveRows()
     QWidget *list = box.view()->window();
     QTRY_VERIFY(list->isVisible());
     QCOMPARE(list->width(), box.width());
-    const int rows = box.view()->viewport()->height() / TPDJXPComboBox::RowHeight;
+    const int rows = box.view()->viewport()->height() / XpComboBox::RowHeight;
     QCOMPARE(rows, 12);
     box.hidePopup();
 }

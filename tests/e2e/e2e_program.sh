@@ -146,7 +146,7 @@ if [ ! -f "$form" ]; then
     exit 1
 fi
 # The items of the server combo box, in the form's order.
-mapfile -t servers < <(sed -n '/name="PDJXPComboBox1"/,/<\/widget>/p' "$form" |
+mapfile -t servers < <(sed -n '/name="serverBox"/,/<\/widget>/p' "$form" |
     awk 'BEGIN { RS = "<item>" }
          NR > 1 && match($0, /<string[^>]*>[^<]*<\/string>/) {
              s = substr($0, RSTART, RLENGTH)
@@ -370,8 +370,8 @@ expect_no_connection() {
 }
 
 # Main window points (client-area coordinates): the toolbar buttons, the address field in
-# GroupBox1 (8,40) at 8,16, the list check box at 8,48 in GroupBox1, the scan-all check box at 8,48
-# in GroupBox3 (8,352).
+# addressGroup (8,40) at 8,16, the list check box at 8,48 in addressGroup, the scan-all check box at 8,48
+# in settingsGroup (8,352).
 single_button=(24 16) save_button=(64 16) compose_button=(120 16) list_button=(160 16)
 about_button=(216 16) address_field=(40 66) list_box=(24 96) scan_box=(24 408)
 
@@ -495,9 +495,9 @@ else
     expect_placed "the list editor" "$editor" 319 375
     focus "$editor" || fail "cannot give the list editor the keyboard focus"
     for address in beta.example Alpha.example gamma.example beta.example; do
-        click "$editor" 60 318 # the entry field, GroupBox1 (8,8) > GroupBox2 (0,280) > 8,20
+        click "$editor" 60 318 # the entry field, addressGroup (8,8) > resultGroup (0,280) > 8,20
         type_text "$address"
-        click "$editor" 250 318 # "Добавить", at 192,20 in GroupBox2
+        click "$editor" 250 318 # "Добавить", at 192,20 in resultGroup
     done
     click "$main" "${list_button[@]}"
     expect_no_connection "list mode: the main window took a click while the list editor was open" 1

@@ -17,13 +17,13 @@ namespace {
 // lookup.
 const std::string refusingHost = "127.0.0.2";
 
-lookup::TIdWhois clientFor(const FakeWhoisServer &server)
+lookup::WhoisClient clientFor(const FakeWhoisServer &server)
 {
-    lookup::TIdWhois whois;
-    whois.Host = refusingHost;
-    whois.Port = server.port();
-    whois.ConnectTimeout = 5s;
-    whois.ReadTimeout = 5s;
+    lookup::WhoisClient whois;
+    whois.host = refusingHost;
+    whois.port = server.port();
+    whois.connectTimeout = 5s;
+    whois.readTimeout = 5s;
     return whois;
 }
 
@@ -83,7 +83,7 @@ RecordingWindows scanAllWindows(int serverCount)
     return windows;
 }
 
-using Button = void (*)(lookup::RunWindows &, lookup::TIdWhois &);
+using Button = void (*)(lookup::RunWindows &, lookup::WhoisClient &);
 
 // Clicks `button` with a client set for a server that answers as `behaviour`; returns what it was
 // sent.
@@ -151,8 +151,7 @@ void LookupRunsTest::singleRun()
     RecordingWindows windows;
     windows.lines = {"earlier run"};
 
-    const auto queries =
-        click(lookup::PDJXPSpeedButton1Click, windows, replyThenClose(reply.toStdString()));
+    const auto queries = click(lookup::lookUp, windows, replyThenClose(reply.toStdString()));
 
     QByteArrayList steps{"disable", "clear"};
     for (const auto &line : lines)
@@ -169,8 +168,7 @@ void LookupRunsTest::scanAllRun()
     QFETCH(QByteArray, first);
     auto windows = scanAllWindows(2);
 
-    const auto queries =
-        click(lookup::PDJXPSpeedButton1Click, windows, replyThenClose(reply.toStdString()));
+    const auto queries = click(lookup::lookUp, windows, replyThenClose(reply.toStdString()));
 
     const QByteArrayList expected{"127.0.0.1   0", "", first, "", "127.0.0.1   1", "", first, ""};
     QCOMPARE(toList(windows.lines), expected);
@@ -185,8 +183,7 @@ void LookupRunsTest::listRun()
     RecordingWindows windows;
     windows.addresses = {"a.ru", "b.ru"};
 
-    const auto queries =
-        click(lookup::PDJXPSpeedButton5Click, windows, replyThenClose(reply.toStdString()));
+    const auto queries = click(lookup::lookUpList, windows, replyThenClose(reply.toStdString()));
 
     const QByteArrayList shown = linesThenEmpty(lines);
     QCOMPARE(toList(windows.lines),
@@ -201,7 +198,7 @@ void LookupRunsTest::scanAllRunSteps()
 {
     auto windows = scanAllWindows(2);
 
-    click(lookup::PDJXPSpeedButton1Click, windows, replyThenClose("A\r\nB\r\n"));
+    click(lookup::lookUp, windows, replyThenClose("A\r\nB\r\n"));
 
     const std::vector<std::string> expected{"disable",    "clear",
                                             "min 0",      "max 2",
@@ -220,8 +217,7 @@ void LookupRunsTest::scanAllRunOverEveryServer()
 {
     auto windows = scanAllWindows(84);
 
-    const auto queries =
-        click(lookup::PDJXPSpeedButton1Click, windows, replyThenClose("% first\r\n% second\r\n"));
+    const auto queries = click(lookup::lookUp, windows, replyThenClose("% first\r\n% second\r\n"));
 
     QCOMPARE(windows.lines.size(), 336u);
     QCOMPARE(windows.lines.at(0), "127.0.0.1   0");
@@ -241,8 +237,7 @@ void LookupRunsTest::singleRunFailure()
 {
     RecordingWindows windows;
 
-    const auto queries =
-        click(lookup::PDJXPSpeedButton1Click, windows, replyThenReset("% the whole reply\r\n"));
+    const auto queries = click(lookup::lookUp, windows, replyThenReset("% the whole reply\r\n"));
 
     QCOMPARE(toList(windows.events), (QByteArrayList{"disable", "clear", "error"}));
     QVERIFY(!windows.enabled);
@@ -256,7 +251,7 @@ void LookupRunsTest::failureOfAnyKindEndsRun()
     };
     RefusingWindows windows;
 
-    click(lookup::PDJXPSpeedButton1Click, windows, replyThenClose("A\nB"));
+    click(lookup::lookUp, windows, replyThenClose("A\nB"));
 
     QCOMPARE(toList(windows.events), (QByteArrayList{"disable", "clear", "error"}));
 }
@@ -281,8 +276,7 @@ void LookupRunsTest::scanAllRunFailure()
     if (refused)
         windows.servers.at(k) = refusingHost;
 
-    const auto queries =
-        click(lookup::PDJXPSpeedButton1Click, windows, resetAt(refused ? -1 : failing));
+    const auto queries = click(lookup::lookUp, windows, resetAt(refused ? -1 : failing));
 
     QCOMPARE(windows.lines.size(), 4 * k + 2);
     QCOMPARE(windows.lines.at(4 * k), windows.servers.at(k) + "   " + std::to_string(failing));
@@ -309,7 +303,7 @@ void LookupRunsTest::listRunFailure()
     RecordingWindows windows;
     windows.addresses = {"a.ru", "b.ru", "c.ru", "d.ru"};
 
-    const auto queries = click(lookup::PDJXPSpeedButton5Click, windows, resetAt(failing));
+    const auto queries = click(lookup::lookUpList, windows, resetAt(failing));
 
     QCOMPARE(toList(windows.lines), lines);
     QCOMPARE(windows.events.back(), "error");
@@ -322,8 +316,7 @@ void LookupRunsTest::listRunOverEmptyList()
     RecordingWindows windows;
     windows.lines = {"earlier run"};
 
-    const auto queries =
-        click(lookup::PDJXPSpeedButton5Click, windows, replyThenClose("% reply\r\n"));
+    const auto queries = click(lookup::lookUpList, windows, replyThenClose("% reply\r\n"));
 
     QCOMPARE(toList(windows.events), (QByteArrayList{"disable", "clear", "enable"}));
     QVERIFY(queries.empty());
@@ -338,8 +331,7 @@ void LookupRunsTest::listButtonInScanAllModeOnlyEnables()
     windows.lines = {"earlier run"};
     windows.enabled = false;
 
-    const auto queries =
-        click(lookup::PDJXPSpeedButton5Click, windows, replyThenClose("% reply\r\n"));
+    const auto queries = click(lookup::lookUpList, windows, replyThenClose("% reply\r\n"));
 
     QCOMPARE(toList(windows.events), QByteArrayList{"enable"});
     QCOMPARE(toList(windows.lines), QByteArrayList{"earlier run"});

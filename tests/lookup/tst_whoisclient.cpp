@@ -55,11 +55,11 @@ enum class Target {
 
 constexpr auto shortLimit = 100ms;
 
-lookup::TIdWhois clientFor(std::uint16_t port, std::string host = "127.0.0.1")
+lookup::WhoisClient clientFor(std::uint16_t port, std::string host = "127.0.0.1")
 {
-    lookup::TIdWhois whois;
-    whois.Host = std::move(host);
-    whois.Port = port;
+    lookup::WhoisClient whois;
+    whois.host = std::move(host);
+    whois.port = port;
     return whois;
 }
 
@@ -73,7 +73,7 @@ struct Failing {
     std::unique_ptr<FakeWhoisServer> server;
     std::unique_ptr<FullBacklogListener> fullQueue;
     UniqueFd notListening;
-    lookup::TIdWhois whois;
+    lookup::WhoisClient whois;
 
     explicit Failing(Target target)
     {
@@ -92,12 +92,12 @@ struct Failing {
         case Target::SilentServer:
             server = std::make_unique<FakeWhoisServer>(staySilent());
             whois = clientFor(server->port());
-            whois.ReadTimeout = shortLimit;
+            whois.readTimeout = shortLimit;
             break;
         case Target::FullListenQueue:
             fullQueue = std::make_unique<FullBacklogListener>();
             whois = clientFor(fullQueue->port());
-            whois.ConnectTimeout = shortLimit;
+            whois.connectTimeout = shortLimit;
             break;
         }
     }
@@ -148,7 +148,7 @@ void WhoisClientTest::sendsQueryAndLineEnd()
     const FakeWhoisServer server(replyThenClose("ok"));
     auto whois = clientFor(server.port());
 
-    whois.WhoIs(query.toStdString());
+    whois.ask(query.toStdString());
 
     QCOMPARE(server.queries(), std::vector<std::string>{sent.toStdString()});
 }
@@ -171,7 +171,7 @@ void WhoisClientTest::returnsEveryByte()
     const FakeWhoisServer server(replyThenClose(reply.toStdString()));
     auto whois = clientFor(server.port());
 
-    QCOMPARE(bytes(whois.WhoIs("example.ru")), reply);
+    QCOMPARE(bytes(whois.ask("example.ru")), reply);
 }
 
 // The pieces come slower in total than the read limit, but no single silence reaches it.
@@ -180,9 +180,9 @@ void WhoisClientTest::reassemblesTrickledReply()
     const std::string reply = "% piece 1\r\n% piece 2\r\n% piece 3\r\n% piece 4\r\n";
     const FakeWhoisServer server(trickle(reply, 6, 25ms));
     auto whois = clientFor(server.port());
-    whois.ReadTimeout = 150ms;
+    whois.readTimeout = 150ms;
 
-    QCOMPARE(bytes(whois.WhoIs("example.ru")), bytes(reply));
+    QCOMPARE(bytes(whois.ask("example.ru")), bytes(reply));
 }
 
 void WhoisClientTest::looksUpOnlyNames_data()
@@ -201,7 +201,7 @@ void WhoisClientTest::looksUpOnlyNames()
     auto whois = clientFor(server.port(), host.toStdString());
     nameLookups = 0;
 
-    QCOMPARE(whois.WhoIs("example.ru"), std::string("ok"));
+    QCOMPARE(whois.ask("example.ru"), std::string("ok"));
     QCOMPARE(nameLookups.load(), lookups);
 }
 
@@ -238,12 +238,12 @@ void WhoisClientTest::failsAndCloses()
     std::chrono::milliseconds elapsed{};
     {
         Failing failing(target);
-        server = QByteArray::fromStdString(failing.whois.Host + ":" +
-                                           std::to_string(failing.whois.Port));
+        server = QByteArray::fromStdString(failing.whois.host + ":" +
+                                           std::to_string(failing.whois.port));
         QElapsedTimer clock;
         clock.start();
         try {
-            failing.whois.WhoIs("example.ru");
+            failing.whois.ask("example.ru");
             QFAIL("the query returned a reply");
         } catch (const lookup::WhoisError &error) {
             elapsed = std::chrono::milliseconds(clock.elapsed());

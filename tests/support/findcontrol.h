@@ -2,10 +2,10 @@
 
 #include <QWidget>
 
-// The control of `form` called `name`; the test program stops when there is none.
-template <typename T> T *findControl(const QWidget *form, const char *name)
+// The control of `window` called `name`; the test program stops when there is none.
+template <typename T> T *findControl(const QWidget *window, const char *name)
 {
-    auto *widget = form->findChild<T *>(QString::fromLatin1(name));
+    auto *widget = window->findChild<T *>(QString::fromLatin1(name));
     if (!widget)
         qFatal("no control %s", name);
     return widget;

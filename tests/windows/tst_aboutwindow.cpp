@@ -1,6 +1,6 @@
 // The About window: its texts from the build settings and the contact link.
+#include "windows/aboutwindow.h"
 #include "windows/buildinfo.h"
-#include "windows/unit2.h"
 
 #include "tests/support/findcontrol.h"
 
@@ -29,7 +29,7 @@ private slots:
 
     void texts_data();
     void texts();
-    void window();
+    void createdState();
     void ordinaryWindow();
     void link();
     void eachClickOpensTheLinkOnce();
@@ -37,11 +37,11 @@ private slots:
     void clickNeedsPressAndReleaseOnTheLink();
 
 private:
-    QLabel *label(const char *name) const { return findControl<QLabel>(form, name); }
+    QLabel *label(const char *name) const { return findControl<QLabel>(window, name); }
 
     MailHandler mail;
     QWidget *main = nullptr;
-    TForm2 *form = nullptr;
+    AboutWindow *window = nullptr;
 };
 
 void AboutWindowTest::initTestCase()
@@ -58,7 +58,7 @@ void AboutWindowTest::init()
 {
     mail.opened.clear();
     main = new QWidget;
-    form = new TForm2(main);
+    window = new AboutWindow(main);
 }
 
 void AboutWindowTest::cleanup()
@@ -70,15 +70,15 @@ void AboutWindowTest::texts_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("author") << "Label1"
+    QTest::newRow("author") << "authorLabel"
                             << "Автор:" + QString(17, ' ') + QString::fromUtf8(buildinfo::author);
-    QTest::newRow("version") << "Label5"
+    QTest::newRow("version") << "versionLabel"
                              << "Версия:" + QString(42, ' ') +
                                     QString::fromUtf8(buildinfo::version);
-    QTest::newRow("terms") << "Label2"
+    QTest::newRow("terms") << "freeOfChargeLabel"
                            << "Программа распространяется бесплатно";
-    QTest::newRow("rights") << "Label3" << QString::fromUtf8(buildinfo::rights);
-    QTest::newRow("contact") << "Label4" << QString::fromUtf8(buildinfo::contact);
+    QTest::newRow("rights") << "rightsLabel" << QString::fromUtf8(buildinfo::rights);
+    QTest::newRow("contact") << "contactLabel" << QString::fromUtf8(buildinfo::contact);
 }
 
 void AboutWindowTest::texts()
@@ -88,29 +88,29 @@ void AboutWindowTest::texts()
     QCOMPARE(label(name.toLatin1())->text(), text);
 }
 
-void AboutWindowTest::window()
+void AboutWindowTest::createdState()
 {
-    QCOMPARE(form->windowTitle(), QString("О программе  VelmWhois"));
-    QCOMPARE(form->minimumSize(), QSize(265, 120));
-    QCOMPARE(form->maximumSize(), QSize(265, 120));
-    QVERIFY(!form->isVisible());
+    QCOMPARE(window->windowTitle(), QString("О программе  VelmWhois"));
+    QCOMPARE(window->minimumSize(), QSize(265, 120));
+    QCOMPARE(window->maximumSize(), QSize(265, 120));
+    QVERIFY(!window->isVisible());
     QCOMPARE(QString::fromUtf8(buildinfo::version), QString("1.0.3.58"));
 }
 
 void AboutWindowTest::ordinaryWindow()
 {
-    form->Show();
-    QTRY_COMPARE(QApplication::activeWindow(), form);
-    QVERIFY(!(form->windowHandle()->flags() & Qt::WindowStaysOnTopHint));
+    window->bringUp();
+    QTRY_COMPARE(QApplication::activeWindow(), window);
+    QVERIFY(!(window->windowHandle()->flags() & Qt::WindowStaysOnTopHint));
 }
 
 void AboutWindowTest::link()
 {
-    const QLabel *link = label("Label4");
+    const QLabel *link = label("contactLabel");
     QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
     QVERIFY(link->font().underline());
     // The notice on the last line with the link to its right, starting 3 px higher.
-    const QRect notice = label("Label3")->geometry();
+    const QRect notice = label("rightsLabel")->geometry();
     QCOMPARE(notice.topLeft(), QPoint(16, 80));
     QCOMPARE(link->pos(), QPoint(144, 77));
     QVERIFY(notice.right() < link->x());
@@ -118,12 +118,12 @@ void AboutWindowTest::link()
 
 void AboutWindowTest::eachClickOpensTheLinkOnce()
 {
-    form->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    QTest::mouseClick(label("Label4"), Qt::LeftButton);
+    window->bringUp();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::mouseClick(label("contactLabel"), Qt::LeftButton);
     const QUrl expected("mailto:" + QString::fromUtf8(buildinfo::contact));
     QCOMPARE(mail.opened, QList<QUrl>{expected});
-    QTest::mouseClick(label("Label4"), Qt::LeftButton);
+    QTest::mouseClick(label("contactLabel"), Qt::LeftButton);
     QCOMPARE(mail.opened, (QList<QUrl>{expected, expected}));
 }
 
@@ -139,9 +139,9 @@ void AboutWindowTest::clickNeedsPressAndReleaseOnTheLink()
 {
     QFETCH(int, button);
     QFETCH(QPoint, releasedAt);
-    form->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    QLabel *link = label("Label4");
+    window->bringUp();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QLabel *link = label("contactLabel");
     QTest::mousePress(link, Qt::MouseButton(button), {}, QPoint(2, 2));
     QTest::mouseRelease(link, Qt::MouseButton(button), {}, releasedAt);
     QVERIFY(mail.opened.isEmpty());

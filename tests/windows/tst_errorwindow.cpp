@@ -1,6 +1,6 @@
 // The server access error window: its texts, its picture and the "Ок" button.
-#include "windows/tform.h"
-#include "windows/unit3.h"
+#include "controls/programwindow.h"
+#include "windows/servererrorwindow.h"
 
 #include "tests/support/findcontrol.h"
 
@@ -19,7 +19,7 @@ private slots:
 
     void texts_data();
     void texts();
-    void window();
+    void createdState();
     void picture();
     void onlyTheButtonTakesFocus();
     void staysOnTopWhileActive();
@@ -28,19 +28,22 @@ private slots:
     void closingOnlyHides();
 
 private:
-    template <typename T> T *control(const char *name) const { return findControl<T>(form, name); }
-    QAbstractButton *okButton() const { return control<QAbstractButton>("PDJXPButton1"); }
+    template <typename T> T *control(const char *name) const
+    {
+        return findControl<T>(window, name);
+    }
+    QAbstractButton *okButton() const { return control<QAbstractButton>("okButton"); }
     void showOverMainWindow();
 
-    TForm *main = nullptr;
-    TForm3 *form = nullptr;
+    ProgramWindow *main = nullptr;
+    ServerErrorWindow *window = nullptr;
 };
 
 void ErrorWindowTest::init()
 {
-    main = new TForm;
+    main = new ProgramWindow;
     main->resize(200, 150);
-    form = new TForm3(main);
+    window = new ServerErrorWindow(main);
 }
 
 void ErrorWindowTest::cleanup()
@@ -50,50 +53,50 @@ void ErrorWindowTest::cleanup()
 
 void ErrorWindowTest::showOverMainWindow()
 {
-    main->Show();
+    main->bringUp();
     QVERIFY(QTest::qWaitForWindowActive(main));
-    form->Show();
+    window->bringUp();
     // qWaitForWindowActive() would not wait: a transient window counts as active with its parent.
-    QTRY_COMPARE(QApplication::activeWindow(), form);
+    QTRY_COMPARE(QApplication::activeWindow(), window);
 }
 
 void ErrorWindowTest::texts_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Label1") << "Label1"
-                            << "Ошибка доступа к серверу";
-    QTest::newRow("Label2") << "Label2"
-                            << "Причина:";
-    QTest::newRow("Label3") << "Label3"
-                            << "--Нет соединения с интернет";
-    QTest::newRow("Label4") << "Label4"
-                            << "--Недоступен   порт  сервера";
-    QTest::newRow("PDJXPButton1") << "PDJXPButton1"
-                                  << "Ок";
+    QTest::newRow("titleLabel") << "titleLabel"
+                                << "Ошибка доступа к серверу";
+    QTest::newRow("causeLabel") << "causeLabel"
+                                << "Причина:";
+    QTest::newRow("noConnectionLabel") << "noConnectionLabel"
+                                       << "--Нет соединения с интернет";
+    QTest::newRow("closedPortLabel") << "closedPortLabel"
+                                     << "--Недоступен   порт  сервера";
+    QTest::newRow("okButton") << "okButton"
+                              << "Ок";
 }
 
 void ErrorWindowTest::texts()
 {
     QFETCH(QString, name);
     QFETCH(QString, text);
-    QObject *control = form->findChild<QObject *>(name);
+    QObject *control = window->findChild<QObject *>(name);
     QVERIFY(control);
     QCOMPARE(control->property("text").toString(), text);
 }
 
-void ErrorWindowTest::window()
+void ErrorWindowTest::createdState()
 {
-    QCOMPARE(form->windowTitle(), QString("Ошибка доступа к серверу"));
-    QCOMPARE(form->minimumSize(), QSize(243, 95));
-    QCOMPARE(form->maximumSize(), QSize(243, 95));
-    QCOMPARE(form->parentWidget(), main);
-    QVERIFY(!form->isVisible());
+    QCOMPARE(window->windowTitle(), QString("Ошибка доступа к серверу"));
+    QCOMPARE(window->minimumSize(), QSize(243, 95));
+    QCOMPARE(window->maximumSize(), QSize(243, 95));
+    QCOMPARE(window->parentWidget(), main);
+    QVERIFY(!window->isVisible());
 }
 
 void ErrorWindowTest::picture()
 {
-    const QLabel *image = control<QLabel>("Image1");
+    const QLabel *image = control<QLabel>("picture");
     QCOMPARE(image->geometry(), QRect(8, 8, 33, 33));
     const QImage picture = image->pixmap().toImage();
     QCOMPARE(picture.size(), QSize(32, 32));
@@ -105,7 +108,7 @@ void ErrorWindowTest::picture()
 
 void ErrorWindowTest::onlyTheButtonTakesFocus()
 {
-    for (const QWidget *child : form->findChildren<QWidget *>()) {
+    for (const QWidget *child : window->findChildren<QWidget *>()) {
         if (child != okButton())
             QVERIFY2(child->focusPolicy() == Qt::NoFocus, qPrintable(child->objectName()));
     }
@@ -117,7 +120,7 @@ void ErrorWindowTest::onlyTheButtonTakesFocus()
 void ErrorWindowTest::staysOnTopWhileActive()
 {
     showOverMainWindow();
-    QVERIFY(form->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(window->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     QVERIFY(!(main->windowHandle()->flags() & Qt::WindowStaysOnTopHint));
 }
 
@@ -132,27 +135,27 @@ void ErrorWindowTest::okHidesAndRaisesMainWindow()
 {
     QFETCH(bool, byKey);
     showOverMainWindow();
-    main->setFormEnabled(false);
+    main->setInputEnabled(false);
     if (byKey)
         QTest::keyClick(okButton(), Qt::Key_Space);
     else
         QTest::mouseClick(okButton(), Qt::LeftButton);
-    QVERIFY(!form->isVisible());
+    QVERIFY(!window->isVisible());
     QVERIFY(main->isVisible());
     QTRY_COMPARE(QApplication::activeWindow(), main);
-    QVERIFY(!main->formEnabled()); // enabling it again is the main window's own business
+    QVERIFY(!main->inputEnabled()); // enabling it again is the main window's own business
 }
 
 void ErrorWindowTest::closingOnlyHides()
 {
     showOverMainWindow();
-    QPointer<TForm3> guard(form);
-    QVERIFY(form->close());
+    QPointer<ServerErrorWindow> guard(window);
+    QVERIFY(window->close());
     QCoreApplication::processEvents();
     QVERIFY(guard);
-    QVERIFY(!form->isVisible());
-    form->Show();
-    QCOMPARE(control<QLabel>("Label4")->text(), QString("--Недоступен   порт  сервера"));
+    QVERIFY(!window->isVisible());
+    window->bringUp();
+    QCOMPARE(control<QLabel>("closedPortLabel")->text(), QString("--Недоступен   порт  сервера"));
 }
 
 QTEST_MAIN(ErrorWindowTest)

@@ -1,6 +1,6 @@
 // The address list editor: its sorted list, the add and remove commands and the two timers.
-#include "windows/tsortedlistbox.h"
-#include "windows/unit4.h"
+#include "controls/sortedlistbox.h"
+#include "windows/addresslisteditor.h"
 
 #include "tests/support/findcontrol.h"
 
@@ -40,16 +40,19 @@ private slots:
     void pressBelowLastRowSelectsIt();
 
 private:
-    template <typename T> T *control(const char *name) const { return findControl<T>(form, name); }
-    TSortedListBox *list() const { return control<TSortedListBox>("ListBox1"); }
-    QLineEdit *entry() const { return control<QLineEdit>("PDJXPEdit1"); }
-    QLineEdit *mirror() const { return control<QLineEdit>("PDJXPEdit2"); }
-    QLineEdit *countBox() const { return control<QLineEdit>("Edit1"); }
+    template <typename T> T *control(const char *name) const
+    {
+        return findControl<T>(window, name);
+    }
+    SortedListBox *list() const { return control<SortedListBox>("addressList"); }
+    QLineEdit *entry() const { return control<QLineEdit>("newAddressField"); }
+    QLineEdit *mirror() const { return control<QLineEdit>("selectedAddressField"); }
+    QLineEdit *countBox() const { return control<QLineEdit>("countField"); }
     QStringList addresses() const;
     void add(const QStringList &texts);
 
     QWidget *main = nullptr;
-    TForm4 *form = nullptr;
+    AddressListEditor *window = nullptr;
 };
 
 void ListEditorTest::initTestCase()
@@ -61,8 +64,8 @@ void ListEditorTest::initTestCase()
 void ListEditorTest::init()
 {
     main = new QWidget;
-    form = new TForm4(main);
-    form->Timer1Timer(); // the remembered index outlives a window; start from "no selection"
+    window = new AddressListEditor(main);
+    window->mirrorSelection(); // the remembered index outlives a window; start from "no selection"
 }
 
 void ListEditorTest::cleanup()
@@ -73,8 +76,8 @@ void ListEditorTest::cleanup()
 QStringList ListEditorTest::addresses() const
 {
     QStringList result;
-    for (int i = 0; i < form->addressCount(); ++i)
-        result << form->address(i);
+    for (int i = 0; i < window->addressCount(); ++i)
+        result << window->address(i);
     return result;
 }
 
@@ -82,7 +85,7 @@ void ListEditorTest::add(const QStringList &texts)
 {
     for (const QString &text : texts) {
         entry()->setText(text);
-        form->PDJXPButton1Click();
+        window->onAddClicked();
     }
 }
 
@@ -117,7 +120,7 @@ void ListEditorTest::addButtonTakesEntryUnchangedAndClearsIt()
 {
     mirror()->setText("shown");
     QTest::keyClicks(entry(), " Mixed.Case ");
-    QTest::mouseClick(control<QWidget>("PDJXPButton1"), Qt::LeftButton);
+    QTest::mouseClick(control<QWidget>("addButton"), Qt::LeftButton);
     QCOMPARE(addresses(), QStringList{" Mixed.Case "});
     QCOMPARE(entry()->text(), QString());
     QCOMPARE(mirror()->text(), QString("shown"));
@@ -127,18 +130,18 @@ void ListEditorTest::selectionStaysWithItemOnInsert()
 {
     add({"m.ru", "z.ru"});
     list()->setCurrentRow(0);
-    form->Timer1Timer();
+    window->mirrorSelection();
     add({"a.ru"});
     QCOMPARE(list()->selectedIndex(), 1);
     QCOMPARE(list()->itemText(1), QString("m.ru"));
 
     // Until the next tick the remembered index is the old one.
-    form->PDJXPButton2Click();
+    window->onRemoveClicked();
     QCOMPARE(addresses(), (QStringList{"m.ru", "z.ru"}));
     QCOMPARE(list()->selectedIndex(), 0);
-    form->Timer1Timer();
+    window->mirrorSelection();
     QCOMPARE(mirror()->text(), QString("m.ru"));
-    form->PDJXPButton2Click();
+    window->onRemoveClicked();
     QCOMPARE(addresses(), QStringList{"z.ru"});
 }
 
@@ -146,9 +149,9 @@ void ListEditorTest::removeWithoutSelectionClearsMirrorOnly()
 {
     add({"a.ru", "b.ru"});
     mirror()->setText("a.ru");
-    form->Timer1Timer();
+    window->mirrorSelection();
     QCOMPARE(mirror()->text(), QString("a.ru")); // nothing selected: the mirror keeps its text
-    QTest::mouseClick(control<QWidget>("PDJXPButton2"), Qt::LeftButton);
+    QTest::mouseClick(control<QWidget>("removeButton"), Qt::LeftButton);
     QCOMPARE(addresses(), (QStringList{"a.ru", "b.ru"}));
     QCOMPARE(mirror()->text(), QString());
 }
@@ -167,12 +170,12 @@ void ListEditorTest::secondRemoveBeforeTick()
     QFETCH(QStringList, left);
     add({"a.ru", "b.ru", "c.ru"});
     list()->setCurrentRow(selected);
-    form->Timer1Timer();
-    form->PDJXPButton2Click();
+    window->mirrorSelection();
+    window->onRemoveClicked();
     QCOMPARE(list()->selectedIndex(), -1);
-    form->PDJXPButton2Click();
+    window->onRemoveClicked();
     QCOMPARE(addresses(), left);
-    form->Timer1Timer();
+    window->mirrorSelection();
     QCOMPARE(mirror()->text(), QString());
 }
 
@@ -190,7 +193,7 @@ void ListEditorTest::countBoxAfterTick()
     QFETCH(QString, shown);
     add(typed);
     QCOMPARE(countBox()->text(), QString());
-    form->Timer2Timer();
+    window->showAddressCount();
     QCOMPARE(countBox()->text(), shown);
 }
 
@@ -198,56 +201,56 @@ void ListEditorTest::equalTextsAreNotRewritten()
 {
     add({"alpha.ru"});
     list()->setCurrentRow(0);
-    form->Timer1Timer();
-    form->Timer2Timer();
+    window->mirrorSelection();
+    window->showAddressCount();
     mirror()->setCursorPosition(2);
     countBox()->setSelection(0, 1);
     QSignalSpy mirrorChanges(mirror(), &QLineEdit::textChanged);
     QSignalSpy countChanges(countBox(), &QLineEdit::textChanged);
 
-    form->Timer1Timer();
-    form->Timer2Timer();
+    window->mirrorSelection();
+    window->showAddressCount();
     QCOMPARE(mirror()->cursorPosition(), 2);
     QVERIFY(countBox()->hasSelectedText());
     QCOMPARE(mirrorChanges.count(), 0);
     QCOMPARE(countChanges.count(), 0);
 
     add({"beta.ru"});
-    form->Timer2Timer();
+    window->showAddressCount();
     QCOMPARE(countBox()->text(), QString("2"));
     QCOMPARE(countChanges.count(), 1);
 }
 
 void ListEditorTest::timersTickWhileHidden()
 {
-    const auto *timer1 = control<QTimer>("Timer1");
-    const auto *timer2 = control<QTimer>("Timer2");
+    const auto *timer1 = control<QTimer>("selectionMirror");
+    const auto *timer2 = control<QTimer>("countDisplay");
     QCOMPARE(timer1->interval(), 50);
     QCOMPARE(timer2->interval(), 1000);
     add({"a.ru"});
     list()->setCurrentRow(0);
-    QVERIFY(!form->isVisible());
+    QVERIFY(!window->isVisible());
     QTRY_COMPARE(mirror()->text(), QString("a.ru"));
     QTRY_COMPARE_WITH_TIMEOUT(countBox()->text(), QString("1"), 3000);
 }
 
 void ListEditorTest::closingOnlyHides()
 {
-    form->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    form->move(30, 40);
+    window->bringUp();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->move(30, 40);
     add({"a.ru", "b.ru"});
     list()->setCurrentRow(1);
-    form->Timer1Timer();
+    window->mirrorSelection();
     entry()->setText("typed");
-    QPointer<TForm4> guard(form);
+    QPointer<AddressListEditor> guard(window);
 
-    QVERIFY(form->close());
+    QVERIFY(window->close());
     QCoreApplication::processEvents();
     QVERIFY(guard);
-    QVERIFY(!form->isVisible());
-    form->Show();
-    QCOMPARE(form->pos(), QPoint(30, 40));
+    QVERIFY(!window->isVisible());
+    window->bringUp();
+    QCOMPARE(window->pos(), QPoint(30, 40));
     QCOMPARE(addresses(), (QStringList{"a.ru", "b.ru"}));
     QCOMPARE(list()->selectedIndex(), 1);
     QCOMPARE(mirror()->text(), QString("b.ru"));
@@ -256,29 +259,29 @@ void ListEditorTest::closingOnlyHides()
 
 void ListEditorTest::layout()
 {
-    QCOMPARE(form->windowTitle(), QString("Состав списка сканирования"));
-    QCOMPARE(form->minimumSize(), QSize(319, 375));
-    QCOMPARE(form->maximumSize(), QSize(319, 375));
-    QVERIFY(!form->isVisible());
-    QVERIFY(form->windowFlags() & Qt::Window);
-    QCOMPARE(control<QGroupBox>("GroupBox1")->title(), QString("Список адресов"));
-    QCOMPARE(control<QGroupBox>("GroupBox2")->title(), QString("Редактор списка"));
+    QCOMPARE(window->windowTitle(), QString("Состав списка сканирования"));
+    QCOMPARE(window->minimumSize(), QSize(319, 375));
+    QCOMPARE(window->maximumSize(), QSize(319, 375));
+    QVERIFY(!window->isVisible());
+    QVERIFY(window->windowFlags() & Qt::Window);
+    QCOMPARE(control<QGroupBox>("listGroup")->title(), QString("Список адресов"));
+    QCOMPARE(control<QGroupBox>("editorGroup")->title(), QString("Редактор списка"));
 
     // The count box lies in front of the list, 24 px in from its right and 4 px up from its bottom.
     const QRect listRect = list()->geometry();
     const QRect countRect = countBox()->geometry();
     QCOMPARE(listRect.right() - countRect.right(), 24);
     QCOMPARE(listRect.bottom() - countRect.bottom(), 4);
-    QCOMPARE(control<QWidget>("GroupBox1")->childAt(countRect.center()), countBox());
+    QCOMPARE(control<QWidget>("listGroup")->childAt(countRect.center()), countBox());
 }
 
 void ListEditorTest::tabOrder()
 {
-    form->Show();
-    QTRY_COMPARE(QApplication::activeWindow(), form);
+    window->bringUp();
+    QTRY_COMPARE(QApplication::activeWindow(), window);
     list()->setFocus();
-    const char *const order[] = {"PDJXPButton1", "PDJXPEdit1", "PDJXPEdit2",
-                                 "PDJXPButton2", "Edit1",      "ListBox1"};
+    const char *const order[] = {"addButton",    "newAddressField", "selectedAddressField",
+                                 "removeButton", "countField",      "addressList"};
     for (const char *name : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(name));
@@ -287,10 +290,10 @@ void ListEditorTest::tabOrder()
 
 void ListEditorTest::staysOnTopWhileActive()
 {
-    form->Show();
-    QTRY_COMPARE(QApplication::activeWindow(), form);
+    window->bringUp();
+    QTRY_COMPARE(QApplication::activeWindow(), window);
     QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
-    QVERIFY(form->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(window->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
 }
 
 void ListEditorTest::verticalScrollBarWhenRowsDoNotFit_data()
@@ -305,19 +308,19 @@ void ListEditorTest::verticalScrollBarWhenRowsDoNotFit()
 {
     QFETCH(int, rows);
     QFETCH(bool, scrollBar);
-    form->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    window->bringUp();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
     for (int i = 0; i < rows; ++i)
         list()->add(QString::number(i));
-    QCOMPARE(list()->visualItemRect(list()->item(0)).height(), TSortedListBox::ItemHeight);
+    QCOMPARE(list()->visualItemRect(list()->item(0)).height(), SortedListBox::ItemHeight);
     QTRY_COMPARE(list()->verticalScrollBar()->isVisible(), scrollBar);
     QVERIFY(!list()->horizontalScrollBar()->isVisible());
 }
 
 void ListEditorTest::pressBelowLastRowSelectsIt()
 {
-    form->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    window->bringUp();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
     add({"a.ru", "b.ru", "c.ru"});
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(10, 200));
     QCOMPARE(list()->selectedIndex(), 2);

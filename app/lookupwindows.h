@@ -1,0 +1,49 @@
+#pragma once
+
+#include "lookup/lookupruns.h"
+
+#include <string>
+
+class AddressListEditor;
+class ProgramWindow;
+class ServerErrorWindow;
+namespace Ui {
+class MainWindow;
+}
+
+// The lookup runs' view of the windows, on the main window's real controls and the list editor.
+// Texts cross here: the address text goes to the core in the locale's encoding, replies come back
+// as bytes. Appended lines go into the result view at once but show in one step at flush(): the
+// run holds the thread, so nobody could see them earlier, and one large step is many times
+// faster than a line at a time.
+class LookupWindows : public lookup::RunWindows {
+public:
+    LookupWindows(Ui::MainWindow &ui, ProgramWindow &mainWindow, ServerErrorWindow &errorWindow,
+                  AddressListEditor &listEditor);
+
+    bool scanAllMode() const override;
+    std::string selectedServer() const override;
+    int serverCount() const override;
+    std::string server(int index) const override;
+    std::string addressText() const override;
+    int addressCount() const override;
+    std::string address(int index) const override;
+
+    void setMainWindowEnabled(bool enabled) override;
+    void clearResult() override;
+    void appendLine(std::string_view line) override;
+    void setProgressMin(int value) override;
+    void setProgressMax(int value) override;
+    void setProgressPosition(int value) override;
+    void showErrorWindow() override;
+    void pause(std::chrono::milliseconds duration) override;
+
+    // Shows the appended lines in the result view.
+    void flush();
+
+private:
+    Ui::MainWindow &ui_;
+    ProgramWindow &mainWindow_;
+    ServerErrorWindow &errorWindow_;
+    AddressListEditor &listEditor_;
+};

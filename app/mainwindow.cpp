@@ -1,0 +1,139 @@
+#include "app/mainwindow.h"
+
+#include "app/listingfile.h"
+#include "app/lookupwindows.h"
+#include "controls/autosizelabels.h"
+#include "controls/poller.h"
+#include "lookup/lookupruns.h"
+#include "ui_mainwindow.h"
+#include "windows/aboutwindow.h"
+#include "windows/addresslisteditor.h"
+#include "windows/servererrorwindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+
+namespace {
+
+constexpr std::chrono::milliseconds pollInterval{110};
+constexpr int ruServerIndex = 74; // the .ru registry's server
+
+const QString listModeNotice = QStringLiteral("используеться список адресов");
+
+// Writing a value a control already has must change nothing, not even raise a signal.
+void setEnabledIfDifferent(QWidget *widget, bool enabled)
+{
+    if (widget->isEnabled() != enabled)
+        widget->setEnabled(enabled);
+}
+
+void setInputEnabledIfDifferent(ProgramWindow *window, bool enabled)
+{
+    if (window->inputEnabled() != enabled)
+        window->setInputEnabled(enabled);
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : ProgramWindow(parent), ui(std::make_unique<Ui::MainWindow>())
+{
+    ui->setupUi(this);
+    autoSizeLabels(this);
+    fixSize();
+    ui->serverBox->setCurrentIndex(ruServerIndex);
+    connectHandlers();
+    startPollers();
+    createSecondaryWindows();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::connectHandlers()
+{
+    connect(ui->lookUpButton, &QAbstractButton::clicked, this, &MainWindow::onLookUpClicked);
+    connect(ui->saveButton, &QAbstractButton::clicked, this, &MainWindow::onSaveClicked);
+    connect(ui->aboutButton, &QAbstractButton::clicked, this, &MainWindow::onAboutClicked);
+    connect(ui->composeListButton, &QAbstractButton::clicked, this,
+            &MainWindow::onComposeListClicked);
+    connect(ui->listLookUpButton, &QAbstractButton::clicked, this,
+            &MainWindow::onListLookUpClicked);
+}
+
+void MainWindow::startPollers()
+{
+    windowStatePoller =
+        startPoller(this, "windowStatePoller", pollInterval, &MainWindow::pollWindowStates);
+    modePoller = startPoller(this, "modePoller", pollInterval, &MainWindow::pollModes);
+}
+
+void MainWindow::createSecondaryWindows()
+{
+    aboutWindow_ = new AboutWindow(this);
+    errorWindow_ = new ServerErrorWindow(this);
+    listEditor_ = new AddressListEditor(this);
+}
+
+void MainWindow::onLookUpClicked()
+{
+    LookupWindows windows(*ui, *this, *errorWindow_, *listEditor_);
+    lookup::lookUp(windows, whoisClient);
+    windows.flush();
+}
+
+void MainWindow::onListLookUpClicked()
+{
+    LookupWindows windows(*ui, *this, *errorWindow_, *listEditor_);
+    lookup::lookUpList(windows, whoisClient);
+    windows.flush();
+}
+
+void MainWindow::onSaveClicked()
+{
+    const auto chosen = saveDialog.choose(this);
+    if (!chosen)
+        return;
+    saveListing(*chosen + QStringLiteral(".txt"), ui->resultView->listing());
+}
+
+void MainWindow::onAboutClicked()
+{
+    aboutWindow_->bringUp();
+}
+
+void MainWindow::onComposeListClicked()
+{
+    listEditor_->bringUp();
+}
+
+// The window-enable poller: the main window takes input exactly when neither the error window
+// nor the list editor is visible.
+void MainWindow::pollWindowStates()
+{
+    const bool scanAll = ui->scanAllBox->isChecked();
+    setEnabledIfDifferent(ui->serverBox, !scanAll);
+    setEnabledIfDifferent(ui->progressBar, scanAll);
+    setInputEnabledIfDifferent(this, !errorWindow_->isVisible() && !listEditor_->isVisible());
+}
+
+// The mode poller: list mode switches the address field and the single-lookup controls off.
+void MainWindow::pollModes()
+{
+    const bool listMode = ui->listModeBox->isChecked();
+    setEnabledIfDifferent(ui->composeListButton, listMode);
+    setEnabledIfDifferent(ui->listLookUpButton, listMode);
+    setEnabledIfDifferent(ui->lookUpButton, !listMode);
+    setEnabledIfDifferent(ui->addressField, !listMode);
+    if (listMode && ui->addressField->text() != listModeNotice)
+        ui->addressField->setText(listModeNotice);
+    setEnabledIfDifferent(ui->scanAllBox, !listMode);
+    if (listMode && ui->scanAllBox->isChecked())
+        ui->scanAllBox->setChecked(false);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Closing the main window ends the program at once, whatever else is open.
+    event->accept();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,33 @@
+#include "controls/etchedgroupbox.h"
+
+#include <QPainter>
+
+namespace {
+
+const QColor EtchDark{128, 128, 128};
+const QColor EtchLight{255, 255, 255};
+constexpr int CaptionIndent = 8; // from the left edge to the caption's gap in the line
+constexpr int CaptionPadding = 2;
+
+} // namespace
+
+EtchedGroupBox::EtchedGroupBox(QWidget *parent) : QGroupBox(parent) {}
+
+void EtchedGroupBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QFontMetrics metrics(font());
+    const bool captioned = !title().isEmpty();
+    const QRect frame = rect().adjusted(0, captioned ? metrics.height() / 2 : 0, -2, -2);
+    p.setPen(EtchDark);
+    p.drawRect(frame);
+    p.setPen(EtchLight);
+    p.drawRect(frame.translated(1, 1));
+    if (!captioned)
+        return;
+    const QRect caption(CaptionIndent, 0, metrics.horizontalAdvance(title()) + 2 * CaptionPadding,
+                        metrics.height());
+    p.fillRect(caption, palette().window());
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(caption, Qt::AlignCenter, title());
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QMargins>
+#include <QPoint>
+#include <QSize>
+#include <QWidget>
+
+// What every window of the program shares: a fixed size with minimize and close but no maximize,
+// a black background, the program icon, centring on the primary screen at the first showing only,
+// and an enabled flag of its own. QWidget::setEnabled(false) on a window would grey out every
+// control; our flag only stops input from reaching the window, so its controls keep their look.
+// A secondary window is created with the main window as parent. A Qt::Dialog one is transient
+// for it: the window manager keeps it above the main window and out of the task bar. Closing any
+// window hides it (the main window ends the program).
+class ProgramWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProgramWindow(QWidget *parent = nullptr, Qt::WindowType type = Qt::Window);
+
+    bool inputEnabled() const { return enabled_; }
+    void setInputEnabled(bool enabled) { enabled_ = enabled; }
+
+    // Brings a hidden window up, centred the first time, and activates it; a visible one is left
+    // alone, neither raised nor activated.
+    void bringUp();
+
+    // Where a window of `outer` size (frame included) stands centred on a screen of `screen` size.
+    static QPoint centredPosition(QSize screen, QSize outer);
+
+protected:
+    // Call once the window is built: fixes the size to the current one.
+    void fixSize();
+    // Keeps the window above the program's other windows while the program is the active
+    // application, and lets other programs cover it while it is not.
+    void stayOnTopWhileActive();
+
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void centreOnScreen();
+    void followApplicationState(Qt::ApplicationState state);
+
+    bool enabled_ = true;
+    bool placed_ = false;
+    bool frameSeen_ = false;
+    QMargins centredWithFrame_;
+};

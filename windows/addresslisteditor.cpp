@@ -1,0 +1,70 @@
+#include "windows/addresslisteditor.h"
+
+#include "controls/poller.h"
+#include "ui_addresslisteditor.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The list index "Удалить" acts on: the selection as selectionMirror last saw it, -1 for none.
+int rememberedIndex = 0;
+
+// Writing an equal text would still reset the cursor and the selection in the field.
+void setTextIfDifferent(QLineEdit *edit, const QString &text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+} // namespace
+
+AddressListEditor::AddressListEditor(QWidget *parent)
+    : ProgramWindow(parent, Qt::Dialog), ui(std::make_unique<Ui::AddressListEditor>())
+{
+    ui->setupUi(this);
+    fixSize();
+    stayOnTopWhileActive();
+    connect(ui->addButton, &QAbstractButton::clicked, this, &AddressListEditor::onAddClicked);
+    connect(ui->removeButton, &QAbstractButton::clicked, this, &AddressListEditor::onRemoveClicked);
+    selectionMirror =
+        startPoller(this, "selectionMirror", 50ms, &AddressListEditor::mirrorSelection);
+    countDisplay = startPoller(this, "countDisplay", 1000ms, &AddressListEditor::showAddressCount);
+}
+
+AddressListEditor::~AddressListEditor() = default;
+
+int AddressListEditor::addressCount() const
+{
+    return ui->addressList->count();
+}
+
+QString AddressListEditor::address(int index) const
+{
+    return ui->addressList->itemText(index);
+}
+
+void AddressListEditor::onAddClicked()
+{
+    ui->addressList->add(ui->newAddressField->text());
+    ui->newAddressField->clear();
+}
+
+void AddressListEditor::onRemoveClicked()
+{
+    if (rememberedIndex >= 0 && rememberedIndex < ui->addressList->count())
+        ui->addressList->remove(rememberedIndex);
+    ui->selectedAddressField->clear();
+}
+
+void AddressListEditor::mirrorSelection()
+{
+    rememberedIndex = ui->addressList->selectedIndex();
+    if (rememberedIndex >= 0)
+        setTextIfDifferent(ui->selectedAddressField, ui->addressList->itemText(rememberedIndex));
+}
+
+void AddressListEditor::showAddressCount()
+{
+    setTextIfDifferent(ui->countField, QString::number(ui->addressList->count()));
+}

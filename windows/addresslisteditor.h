@@ -1,0 +1,37 @@
+#pragma once
+
+#include "controls/programwindow.h"
+
+#include <QString>
+#include <memory>
+
+class QTimer;
+namespace Ui {
+class AddressListEditor;
+}
+
+// The address list editor. addressList holds the address list, kept sorted by the list itself; the
+// list run reads it through addressCount() and address(). selectionMirror mirrors the selected
+// address into selectedAddressField and remembers its index for "Удалить"; countDisplay shows the
+// number of addresses in countField.
+class AddressListEditor : public ProgramWindow {
+    Q_OBJECT
+public:
+    explicit AddressListEditor(QWidget *parent = nullptr);
+    ~AddressListEditor() override;
+
+    int addressCount() const;
+    // The address at `index`, 0 <= index < addressCount(), in list order.
+    QString address(int index) const;
+
+public slots:
+    void onAddClicked();
+    void onRemoveClicked();
+    void mirrorSelection();
+    void showAddressCount();
+
+private:
+    std::unique_ptr<Ui::AddressListEditor> ui;
+    QTimer *selectionMirror;
+    QTimer *countDisplay;
+};
