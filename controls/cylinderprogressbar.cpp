@@ -16,8 +16,6 @@ const QColor Ring = Qt::yellow;
 const QColor Fill = Qt::red;
 const QColor Empty{72, 72, 72};
 const QColor EndColumn{255, 226, 214};
-const QColor BevelDark{128, 128, 128};
-const QColor BevelLight = Qt::white;
 
 // How light a row of the tube is, t from 0 at its top edge to 1 at its bottom: a highlight just
 // below the top edge, fading into shadow towards the bottom.
@@ -108,24 +106,12 @@ QSize CylinderProgressBar::sizeHint() const
 
 void CylinderProgressBar::paintEvent(QPaintEvent *)
 {
-    // Drawn whole off screen, then copied in one piece: no flicker while a run repaints it.
-    const qreal ratio = devicePixelRatio();
-    if (buffer_.size() != size() * ratio) {
-        buffer_ = QPixmap(size() * ratio);
-        buffer_.setDevicePixelRatio(ratio);
-    }
-    QPainter off(&buffer_);
-    draw(off);
-    off.end();
-    QPainter(this).drawPixmap(0, 0, buffer_);
-}
-
-void CylinderProgressBar::draw(QPainter &p) const
-{
+    // Qt's backing store already keeps the repaint out of sight until it is whole.
+    QPainter p(this);
     const QRect all = rect();
     p.fillRect(all.adjusted(1, 1, -1, -1), Ring);
-    xp::drawBevel(p, all, BevelDark, BevelLight);
-    xp::drawBevel(p, all.adjusted(3, 3, -3, -3), BevelLight, BevelDark);
+    xp::drawBevel(p, all, xp::ShadowGrey, xp::LightWhite);
+    xp::drawBevel(p, all.adjusted(3, 3, -3, -3), xp::LightWhite, xp::ShadowGrey);
     p.setPen(Qt::black);
     p.drawRect(all.adjusted(4, 4, -5, -5));
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPixmap>
 #include <QWidget>
 
 // A horizontal progress bar drawn as a shaded tube: red from the left up to the position, dark
@@ -36,10 +35,8 @@ private:
     void change(int min, int max, int position);
     int percent() const;
     int fillLength() const;
-    void draw(QPainter &p) const;
 
     int min_ = 0;
     int max_ = 100;
     int position_ = 0;
-    QPixmap buffer_;
 };

@@ -1,11 +1,11 @@
 #include "controls/etchedgroupbox.h"
 
+#include "controls/xppaint.h"
+
 #include <QPainter>
 
 namespace {
 
-const QColor EtchDark{128, 128, 128};
-const QColor EtchLight{255, 255, 255};
 constexpr int CaptionIndent = 8; // from the left edge to the caption's gap in the line
 constexpr int CaptionPadding = 2;
 
@@ -19,9 +19,9 @@ void EtchedGroupBox::paintEvent(QPaintEvent *)
     const QFontMetrics metrics(font());
     const bool captioned = !title().isEmpty();
     const QRect frame = rect().adjusted(0, captioned ? metrics.height() / 2 : 0, -2, -2);
-    p.setPen(EtchDark);
+    p.setPen(xp::ShadowGrey);
     p.drawRect(frame);
-    p.setPen(EtchLight);
+    p.setPen(xp::LightWhite);
     p.drawRect(frame.translated(1, 1));
     if (!captioned)
         return;

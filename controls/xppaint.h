@@ -13,6 +13,9 @@ inline const QColor RingBlue{127, 157, 185};
 inline const QColor RingDisabled{201, 199, 186};
 inline const QColor FrameDarkBlue{0, 60, 116};
 inline const QColor ChevronBlue{77, 97, 133};
+// The two sides of a classic bevel or etched line: shadow and light.
+inline const QColor ShadowGrey{128, 128, 128};
+inline const QColor LightWhite{255, 255, 255};
 
 // Width of the two rings drawn by drawRings().
 inline constexpr int RingWidth = 2;
