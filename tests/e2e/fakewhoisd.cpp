@@ -16,36 +16,33 @@
 // The log folder gets, for connection NNN (from 001): NNN.in (every byte received) and NNN.out
 // (every byte sent), and then one line in "index": "NNN ADDRESS HOST close|reset REPLYFILE".
 
+#include "tests/support/fakewhoisserver.h"
+
+#include <algorithm>
 #include <arpa/inet.h>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <netinet/in.h>
+#include <memory>
+#include <mutex>
 #include <optional>
-#include <poll.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testsupport::FakeWhoisServer;
+using testsupport::Response;
 
 namespace {
 
-const auto ClientTimeout = 10s; // a client that neither sends nor closes is given up on
-const auto PieceGap = 20ms;     // between the two pieces of a reply, so the client reads twice
-
-volatile std::sig_atomic_t stopRequested = 0;
+const auto PieceGap = 20ms; // between the two pieces of a reply, so the client reads twice
 
 struct Options {
     fs::path hosts, replies, log, ready;
@@ -57,11 +54,6 @@ struct Reply {
     bool reset = false;
     std::string file = "-";
 };
-
-[[noreturn]] void fail(const std::string &what)
-{
-    throw std::runtime_error(what + ": " + std::strerror(errno));
-}
 
 Options parseOptions(int argc, char **argv)
 {
@@ -112,24 +104,6 @@ std::map<std::string, std::string> readHosts(const fs::path &file)
     return names;
 }
 
-int listenOn(const std::string &address, int port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        fail("socket");
-    const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<std::uint16_t>(port));
-    inet_pton(AF_INET, address.c_str(), &sa.sin_addr);
-    if (bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) < 0)
-        fail("bind " + address + ":" + std::to_string(port));
-    if (listen(fd, 16) < 0)
-        fail("listen " + address);
-    return fd;
-}
-
 std::optional<std::string> readFile(const fs::path &file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -169,54 +143,6 @@ Reply pickReply(const fs::path &dir, const std::string &host, const std::string 
     return {};
 }
 
-// Waits until fd is readable; false when the deadline passed first.
-bool waitReadable(int fd, std::chrono::steady_clock::time_point deadline)
-{
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd p{fd, POLLIN, 0};
-        const int n = poll(&p, 1, static_cast<int>(left.count()));
-        if (n > 0)
-            return true;
-        if (n < 0 && errno != EINTR)
-            return false;
-    }
-}
-
-// Appends what arrives to `received`; stops after a line feed when `untilLineFeed`, at the
-// client's close, on an error or at the deadline.
-void receive(int fd, std::string &received, bool untilLineFeed)
-{
-    const auto deadline = std::chrono::steady_clock::now() + ClientTimeout;
-    char buffer[4096];
-    while (!(untilLineFeed && received.find('\n') != std::string::npos)) {
-        if (!waitReadable(fd, deadline))
-            return;
-        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        received.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
-void sendAll(int fd, const std::string &bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<std::size_t>(n);
-    }
-}
-
 std::string queryOf(const std::string &received)
 {
     std::string q = received.substr(0, received.find('\n'));
@@ -231,78 +157,84 @@ void writeFile(const fs::path &file, const std::string &bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-void serve(int client, int number, const std::string &address, const std::string &host,
-           const Options &o)
-{
-    std::string received;
-    receive(client, received, true);
-    const Reply reply = pickReply(o.replies, host, queryOf(received));
+// Every connection of every address is numbered and logged in the order it ends.
+class Log {
+public:
+    explicit Log(fs::path dir) : dir_(std::move(dir)) { fs::create_directories(dir_); }
 
-    const std::size_t half = reply.bytes.size() / 2;
-    sendAll(client, reply.bytes.substr(0, half));
-    std::this_thread::sleep_for(PieceGap);
-    sendAll(client, reply.bytes.substr(half));
-    if (reply.reset) {
-        std::this_thread::sleep_for(PieceGap); // the whole reply is on its way; then the reset
-        const linger hard{1, 0};
-        setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-    } else {
-        shutdown(client, SHUT_WR);
-        receive(client, received, false);
+    void write(const std::string &address, const std::string &host, const std::string &received,
+               const Response &response, const std::string &replyFile)
+    {
+        const std::lock_guard lock(mutex_);
+        char name[16];
+        std::snprintf(name, sizeof name, "%03d", ++count_);
+        writeFile(dir_ / (std::string(name) + ".in"), received);
+        writeFile(dir_ / (std::string(name) + ".out"), response.reply);
+        std::ofstream index(dir_ / "index", std::ios::app);
+        index << name << ' ' << address << ' ' << host << ' '
+              << (response.end == Response::End::Reset ? "reset" : "close") << ' ' << replyFile
+              << std::endl;
     }
-    close(client);
 
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d", number);
-    writeFile(o.log / (std::string(name) + ".in"), received);
-    writeFile(o.log / (std::string(name) + ".out"), reply.bytes);
-    std::ofstream index(o.log / "index", std::ios::app);
-    index << name << ' ' << address << ' ' << host << ' ' << (reply.reset ? "reset" : "close")
-          << ' ' << reply.file << std::endl;
+private:
+    fs::path dir_;
+    std::mutex mutex_;
+    int count_ = 0;
+};
+
+// The server of one address of the hosts file. Each server serves one connection at a time, so
+// the reply file of the connection being answered can be kept for its log line.
+std::unique_ptr<FakeWhoisServer> serverFor(const std::string &address, const std::string &host,
+                                           const Options &o, Log &log)
+{
+    auto replyFile = std::make_shared<std::string>();
+    auto script = [&o, host, replyFile](int, const std::string &query) {
+        const Reply reply = pickReply(o.replies, host, queryOf(query));
+        *replyFile = reply.file;
+        return Response{.reply = reply.bytes,
+                        .end = reply.reset ? Response::End::Reset : Response::End::Close,
+                        .pieceSize = std::max<std::size_t>(1, (reply.bytes.size() + 1) / 2),
+                        .gap = PieceGap};
+    };
+    auto finished = [&log, address, host, replyFile](const std::string &received,
+                                                     const Response &response) {
+        log.write(address, host, received, response, *replyFile);
+    };
+    return std::make_unique<FakeWhoisServer>(
+        script, testsupport::ListenAddress{address, static_cast<std::uint16_t>(o.port)}, finished);
 }
 
 void run(const Options &o)
 {
-    const auto names = readHosts(o.hosts);
-    std::vector<pollfd> listeners;
-    std::vector<std::string> addresses;
-    for (const auto &[address, name] : names) {
-        listeners.push_back({listenOn(address, o.port), POLLIN, 0});
-        addresses.push_back(address);
-    }
-    fs::create_directories(o.log);
+    Log log(o.log);
+    std::vector<std::unique_ptr<FakeWhoisServer>> servers;
+    for (const auto &[address, host] : readHosts(o.hosts))
+        servers.push_back(serverFor(address, host, o, log));
     if (!o.ready.empty()) {
         fs::path temporary = o.ready;
         temporary += ".part";
         writeFile(temporary, "ready\n");
         fs::rename(temporary, o.ready);
     }
-    int number = 0;
-    while (!stopRequested) {
-        const int n = poll(listeners.data(), listeners.size(), 500);
-        if (n < 0 && errno != EINTR)
-            fail("poll");
-        for (std::size_t i = 0; n > 0 && i < listeners.size(); ++i) {
-            if (!(listeners[i].revents & POLLIN))
-                continue;
-            const int client = accept4(listeners[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0)
-                serve(client, ++number, addresses[i], names.at(addresses[i]), o);
-        }
-    }
-    for (const pollfd &l : listeners)
-        close(l.fd);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    int signal = 0;
+    sigwait(&stop, &signal);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Blocked before any server thread starts, so that only sigwait() takes them.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
-    struct sigaction stop {};
-    stop.sa_handler = [](int) { stopRequested = 1; };
-    sigaction(SIGTERM, &stop, nullptr);
-    sigaction(SIGINT, &stop, nullptr);
     try {
         run(parseOptions(argc, argv));
     } catch (const std::exception &e) {

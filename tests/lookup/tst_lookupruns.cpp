@@ -99,7 +99,7 @@ std::vector<std::string> click(Button button, RecordingWindows &windows, Behavio
 // A server whose connection `failing` resets after a partial reply.
 FakeWhoisServer::Script resetAt(int failing)
 {
-    return [failing](int connection) {
+    return [failing](int connection, const std::string &) {
         return connection == failing ? replyThenReset("% partial\r\n")
                                      : replyThenClose("% reply\r\n");
     };

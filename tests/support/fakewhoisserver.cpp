@@ -64,23 +64,30 @@ Response trickle(std::string reply, std::size_t pieceSize, std::chrono::millisec
 
 // A fixed response is served by reference: a benchmark's 10 MB reply is not copied per connection.
 FakeWhoisServer::FakeWhoisServer(Response everyConnection)
-    : FakeWhoisServer(Responder(
-          [response = std::move(everyConnection)](int) -> const Response & { return response; }))
+    : FakeWhoisServer(ListenAddress{},
+                      Responder([response = std::move(everyConnection)](int, const std::string &)
+                                    -> const Response & { return response; }),
+                      Finished{})
 {
 }
 
-FakeWhoisServer::FakeWhoisServer(Script script)
-    : FakeWhoisServer(Responder([script = std::move(script),
-                                 last = Response{}](int connection) mutable -> const Response & {
-          last = script(connection);
-          return last;
-      }))
+FakeWhoisServer::FakeWhoisServer(Script script, ListenAddress address, Finished finished)
+    : FakeWhoisServer(
+          address,
+          Responder([script = std::move(script), last = Response{}](
+                        int connection, const std::string &query) mutable -> const Response & {
+              last = script(connection, query);
+              return last;
+          }),
+          std::move(finished))
 {
 }
 
-FakeWhoisServer::FakeWhoisServer(Responder responder)
-    : responder_(std::move(responder)), listener_(listenOnLoopback(SOMAXCONN)),
-      stop_(makeStopSignal()), port_(localPort(listener_.get())), thread_([this] { serve(); })
+FakeWhoisServer::FakeWhoisServer(const ListenAddress &address, Responder responder,
+                                 Finished finished)
+    : responder_(std::move(responder)), finished_(std::move(finished)),
+      listener_(listenOn(address.ip, address.port, SOMAXCONN)), stop_(makeStopSignal()),
+      port_(localPort(listener_.get())), thread_([this] { serve(); })
 {
 }
 
@@ -104,43 +111,64 @@ void FakeWhoisServer::serve()
             ::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (accepted.get() < 0)
             continue;
-        std::string query = readQuery(accepted.get());
+        std::string received;
+        receive(accepted.get(), received, true);
+        std::size_t entry;
         {
             const std::lock_guard lock(mutex_);
-            queries_.push_back(std::move(query));
+            entry = queries_.size();
+            queries_.push_back(received);
         }
-        answer(std::move(accepted), responder_(connection++));
+        const std::string query = received.substr(0, received.find('\n'));
+        const Response &response = responder_(connection++, query);
+        const std::size_t asked = received.size();
+        answer(std::move(accepted), response, received);
+        if (received.size() != asked) {
+            const std::lock_guard lock(mutex_);
+            queries_[entry] = received;
+        }
+        if (finished_)
+            finished_(received, response);
     }
 }
 
-void FakeWhoisServer::answer(UniqueFd connection, const Response &response)
+void FakeWhoisServer::answer(UniqueFd connection, const Response &response, std::string &received)
 {
     sendPiecesAtOnce(connection.get());
     const std::string_view reply = response.reply;
     const std::size_t piece = response.pieceSize > 0 ? response.pieceSize : reply.size();
+    const auto pause = [&] { return await(-1, 0, static_cast<int>(response.gap.count())); };
     for (std::size_t at = 0; at < reply.size(); at += piece) {
-        const bool stopping = at > 0 && !await(-1, 0, static_cast<int>(response.gap.count()));
-        if (stopping || !sendAll(connection.get(), reply.substr(at, piece)))
+        if ((at > 0 && !pause()) || !sendAll(connection.get(), reply.substr(at, piece)))
             return;
     }
-    if (response.end == Response::End::Reset)
+    switch (response.end) {
+    case Response::End::Close:
+        ::shutdown(connection.get(), SHUT_WR);
+        receive(connection.get(), received, false);
+        break;
+    case Response::End::Reset:
+        if (response.gap.count() > 0 && !pause())
+            return;
         resetOnClose(connection.get());
-    if (response.end == Response::End::StaySilent)
+        break;
+    case Response::End::StaySilent:
         silent_.push_back(std::move(connection));
+        break;
+    }
 }
 
-std::string FakeWhoisServer::readQuery(int fd) const
+// Appends what the peer sends, up to a line feed when `untilLineFeed`, else until it closes.
+void FakeWhoisServer::receive(int fd, std::string &received, bool untilLineFeed) const
 {
-    std::string query;
     char buffer[4096];
-    while (query.find("\r\n") == std::string::npos && await(fd, POLLIN)) {
-        const ssize_t received = ::recv(fd, buffer, sizeof buffer, 0);
-        if (received > 0)
-            query.append(buffer, static_cast<std::size_t>(received));
-        else if (received == 0 || (errno != EAGAIN && errno != EINTR))
+    while (!(untilLineFeed && received.find('\n') != std::string::npos) && await(fd, POLLIN)) {
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got > 0)
+            received.append(buffer, static_cast<std::size_t>(got));
+        else if (got == 0 || (errno != EAGAIN && errno != EINTR))
             break;
     }
-    return query;
 }
 
 // False when the peer has gone or the server is stopping.

@@ -1,6 +1,7 @@
 #include "tests/support/loopback.h"
 
 #include <cerrno>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -15,6 +16,23 @@ namespace {
 [[noreturn]] void failSetUp(const char *what)
 {
     throw std::system_error(errno, std::generic_category(), what);
+}
+
+UniqueFd bindTo(const std::string &ip, std::uint16_t port)
+{
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (fd.get() < 0)
+        failSetUp("socket");
+    const int on = 1;
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    if (::inet_pton(AF_INET, ip.c_str(), &address.sin_addr) != 1)
+        throw std::invalid_argument("not an IPv4 address: " + ip);
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        failSetUp(("bind to " + ip).c_str());
+    return fd;
 }
 
 } // namespace
@@ -38,23 +56,20 @@ int UniqueFd::release()
 
 UniqueFd bindLoopback()
 {
-    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (fd.get() < 0)
-        failSetUp("socket");
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
-        failSetUp("bind to 127.0.0.1");
+    return bindTo("127.0.0.1", 0);
+}
+
+UniqueFd listenOn(const std::string &ip, std::uint16_t port, int backlog)
+{
+    UniqueFd fd = bindTo(ip, port);
+    if (::listen(fd.get(), backlog) != 0)
+        failSetUp("listen");
     return fd;
 }
 
 UniqueFd listenOnLoopback(int backlog)
 {
-    UniqueFd fd = bindLoopback();
-    if (::listen(fd.get(), backlog) != 0)
-        failSetUp("listen");
-    return fd;
+    return listenOn("127.0.0.1", 0, backlog);
 }
 
 std::uint16_t localPort(int fd)

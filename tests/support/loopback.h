@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace testsupport {
 
@@ -23,6 +24,8 @@ private:
 // listens.
 UniqueFd bindLoopback();
 UniqueFd listenOnLoopback(int backlog);
+// A TCP socket listening on `ip` (IPv4) and `port`, 0 for one the system picks.
+UniqueFd listenOn(const std::string &ip, std::uint16_t port, int backlog);
 std::uint16_t localPort(int fd);
 
 } // namespace testsupport
