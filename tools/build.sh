@@ -13,7 +13,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libbenchmark-dev
   xvfb xauth xdotool x11-utils libx11-dev fonts-dejavu-core fonts-liberation2
-  util-linux iproute2 dpkg-dev file
+  util-linux mount iproute2 dpkg-dev file
+  qt6-translations-l10n
+  lintian appstream desktop-file-utils man-db debootstrap debian-archive-keyring
 )
 
 install_missing() {
@@ -45,10 +47,11 @@ case "${1:-}" in
   sanitize)
     build build-sanitize -DVELM_SANITIZE=ON -DVELM_BENCHMARKS=OFF
     # Full stacks on every allocation, so the few leaks of Qt's own that tests/lsan.supp names
-    # can be told from ours.
+    # can be told from ours. The package tests are left to the plain build: a package is not
+    # made from a sanitizer build, and the chroot is made once per CI run.
     ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 UBSAN_OPTIONS=print_stacktrace=1 \
       LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
-      ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" ;;
+      ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" -E '^package_' ;;
   bench)
     build build-release -DCMAKE_BUILD_TYPE=Release
     for b in build-release/bench/bench_*; do "$b"; done ;;
