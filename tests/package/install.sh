@@ -236,6 +236,11 @@ if ! debootstrap --variant=minbase --arch="$arch" "$codename" "$root" "$mirror" 
         rm -rf --one-file-system "$root"
         skip "debootstrap cannot reach the Debian mirror: $reason"
     fi
+    # A container may forbid what a chroot needs (device nodes, mounts): no chroot can be made.
+    if grep -qE 'Operation not permitted|mknod' "$work/debootstrap.log"; then
+        rm -rf --one-file-system "$root"
+        skip "this machine does not let debootstrap make a chroot: $reason"
+    fi
     echo "FAILED: debootstrap: $reason (see $work/debootstrap.log)"
     exit 1
 fi
