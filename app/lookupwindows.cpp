@@ -71,6 +71,11 @@ void LookupWindows::appendLine(std::string_view line)
     ui_.resultView->appendLine(line);
 }
 
+void LookupWindows::setReplyCharset(std::string_view charset)
+{
+    ui_.resultView->setDisplayCharset(QByteArrayView(charset.data(), qsizetype(charset.size())));
+}
+
 void LookupWindows::setProgressMin(int value)
 {
     ui_.progressBar->setMin(value);

@@ -32,6 +32,7 @@ public:
     void setMainWindowEnabled(bool enabled) override;
     void clearResult() override;
     void appendLine(std::string_view line) override;
+    void setReplyCharset(std::string_view charset) override;
     void setProgressMin(int value) override;
     void setProgressMax(int value) override;
     void setProgressPosition(int value) override;

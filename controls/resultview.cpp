@@ -1,11 +1,14 @@
 #include "controls/resultview.h"
 
+#include "controls/copiedtext.h"
 #include "controls/xppaint.h"
 
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -16,6 +19,11 @@ namespace {
 // line break).
 constexpr int LinesPerParagraph = 64;
 constexpr qsizetype LinesPerInsertion = 256 * LinesPerParagraph;
+
+// Shaping a paragraph's text is most of what drawing it or moving the cursor through it costs, and
+// a text layout throws its shapes away each time unless told to keep them. The view keeps them for
+// the last few paragraphs it has shown, some hundred kilobytes each.
+constexpr std::size_t ShapedParagraphs = 8;
 
 // Until a paragraph is laid out, the plain text layout counts it as one line, which would make the
 // scroll bar far too short for grouped lines. This layout counts its lines instead.
@@ -37,43 +45,9 @@ protected:
     }
 };
 
-constexpr char16_t ControlPictures = 0x2400; // U+2400 is NUL's picture, U+240A LF's, U+240D CR's
-constexpr char16_t NewlinePicture = 0x2424;
-
-bool hidesLineBreak(unsigned char c)
-{
-    return c == '\0' || c == '\n' || c == '\r';
-}
-
-// True when every byte is ASCII that shows as itself.
-bool plainAscii(std::string_view s)
-{
-    unsigned char bits = 0;
-    bool breaks = false;
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        bits |= c;
-        breaks |= hidesLineBreak(c);
-    }
-    return bits < 0x80 && !breaks;
-}
-
-void showControlPictures(QString &text, qsizetype from)
-{
-    for (qsizetype i = from; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < 0x80 && hidesLineBreak(static_cast<unsigned char>(c)))
-            text[i] = QChar(char16_t(ControlPictures + c));
-        else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            text[i] = QChar(NewlinePicture); // they would break the line as the view's own do
-    }
-}
-
 } // namespace
 
-ResultView::ResultView(QWidget *parent)
-    : QPlainTextEdit(parent), starts_{0, 0},
-      cp1251_("windows-1251", QStringConverter::Flag::Stateless)
+ResultView::ResultView(QWidget *parent) : QPlainTextEdit(parent), starts_{0, 0}
 {
     auto *text = new QTextDocument(this);
     text->setDocumentLayout(new GroupedLinesLayout(text));
@@ -81,8 +55,7 @@ ResultView::ResultView(QWidget *parent)
     // The rings are painted in event() over a two-pixel frame that the scroll area keeps free.
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(xp::RingWidth);
-    setReadOnly(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setReadOnly(true); // selectable by mouse and keys, see event()
     setTabChangesFocus(true);
     // An undo history of appended replies would only cost time and memory.
     setUndoRedoEnabled(false);
@@ -97,7 +70,15 @@ void ResultView::clearLines()
     bytes_.clear();
     starts_.assign(1, 0);
     shownLines_ = 0;
+    decoder_.restart();
+    keepCopiedTexts();
+    shapedParagraphs_.clear();
     clear();
+}
+
+void ResultView::setDisplayCharset(QByteArrayView charset)
+{
+    decoder_.setCharset(lineCount(), charset);
 }
 
 void ResultView::appendLine(std::string_view line)
@@ -135,7 +116,7 @@ void ResultView::insertParagraphs(QTextCursor &end, qsizetype last)
     if (shownLines_ > 0) // after the lines the view holds, a new paragraph first
         shown.append(QChar(u'\n'));
     for (qsizetype i = shownLines_; i < last; ++i) {
-        appendDisplayed(shown, lineView(i));
+        decoder_.appendShown(shown, i, lineView(i));
         const bool paragraphFull = (i + 1) % LinesPerParagraph == 0;
         shown.append(paragraphFull ? QChar(u'\n') : QChar(QChar::LineSeparator));
     }
@@ -144,25 +125,36 @@ void ResultView::insertParagraphs(QTextCursor &end, qsizetype last)
     shownLines_ = last;
 }
 
-void ResultView::appendDisplayed(QString &text, std::string_view s)
+void ResultView::keepShownParagraphsShaped()
 {
-    if (!s.empty() && s.back() == '\r')
-        s.remove_suffix(1);
-    const auto bytes = QByteArrayView(s.data(), qsizetype(s.size()));
-    if (plainAscii(s)) {
-        text.append(QLatin1StringView(bytes));
-        return;
+    const int bottom = viewport()->height();
+    for (QTextBlock block = firstVisibleBlock();
+         block.isValid() && blockBoundingGeometry(block).translated(contentOffset()).top() < bottom;
+         block = block.next()) {
+        std::erase(shapedParagraphs_, block.blockNumber());
+        shapedParagraphs_.push_back(block.blockNumber()); // the most recently shown last
+        block.layout()->setCacheEnabled(true);
     }
-    const qsizetype from = text.size();
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString decoded = utf8.decode(bytes);
-    if (!utf8.hasError())
-        text.append(decoded);
-    else if (cp1251_.isValid())
-        text.append(cp1251_.decode(bytes));
-    else // a Qt built without the code page: at least one character a byte
-        text.append(QString::fromLatin1(bytes));
-    showControlPictures(text, from);
+    // Not while painting: letting shapes go lays the paragraph out anew.
+    if (shapedParagraphs_.size() > ShapedParagraphs)
+        QTimer::singleShot(0, this, &ResultView::forgetOldShapes);
+}
+
+void ResultView::forgetOldShapes()
+{
+    while (shapedParagraphs_.size() > ShapedParagraphs) {
+        forgetShapes(document()->findBlockByNumber(shapedParagraphs_.front()));
+        shapedParagraphs_.erase(shapedParagraphs_.begin());
+    }
+}
+
+void ResultView::forgetShapes(const QTextBlock &paragraph)
+{
+    if (!paragraph.isValid())
+        return;
+    paragraph.layout()->setCacheEnabled(false);
+    // Laid out anew, the paragraph lets its shapes go.
+    document()->markContentsDirty(paragraph.position(), paragraph.length());
 }
 
 std::string_view ResultView::lineView(qsizetype i) const
@@ -188,8 +180,43 @@ QByteArray ResultView::listing() const
     return out;
 }
 
+ResultView::~ResultView()
+{
+    keepCopiedTexts();
+}
+
+// Plain text only, and made when it is pasted: the default makes a rich-text copy of the selected
+// part of the document at once.
+QMimeData *ResultView::createMimeDataFromSelection() const
+{
+    const QTextCursor selection = textCursor();
+    auto *copy = new CopiedText(document(), selection.selectionStart(), selection.selectionEnd());
+    std::erase_if(copies_, [](const QPointer<CopiedText> &c) { return c.isNull(); });
+    copies_.emplace_back(copy);
+    return copy;
+}
+
+void ResultView::keepCopiedTexts()
+{
+    for (const QPointer<CopiedText> &copy : copies_) {
+        if (copy)
+            copy->keep();
+    }
+    copies_.clear();
+}
+
+void ResultView::paintEvent(QPaintEvent *event)
+{
+    keepShownParagraphsShaped();
+    QPlainTextEdit::paintEvent(event);
+}
+
 bool ResultView::event(QEvent *event)
 {
+    // Read-only takes keyboard selection away, and the form sets it once more: give it back, so
+    // the keys move through the view as in any text view.
+    if (event->type() == QEvent::ReadOnlyChange && isReadOnly())
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // The scroll area's own paint event draws only the frame: draw ours instead.
     if (event->type() == QEvent::Paint) {
         QPainter p(this);

@@ -1,22 +1,28 @@
 #pragma once
 
+#include "controls/linedecoder.h"
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QPlainTextEdit>
-#include <QStringDecoder>
+#include <QPointer>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class CopiedText;
+
 // The read-only result view in the XP look. It keeps every line's bytes exactly as appended and
-// decodes them only for display: a line that is valid UTF-8 shows as UTF-8, any other as
-// Windows-1251; a trailing CR is not shown, and a NUL, CR, LF or Unicode line break inside a
-// line shows as its control picture so that one line always shows as one line.
+// decodes them only for display, as LineDecoder does, each line in the display charset it was
+// appended under. Copying as text gives the lines as shown, one per line.
 // Change it only through clearLines() and appendLine(); it starts with one empty line.
 class ResultView : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit ResultView(QWidget *parent = nullptr);
+    ~ResultView() override;
 
     // Afterwards there are no lines and listing() is empty.
     void clearLines();
@@ -26,6 +32,9 @@ public:
     void showAppended();
     // appendLine() for each, then showAppended().
     void appendLines(const std::vector<std::string> &lines);
+    // Lines appended from now on that are not valid UTF-8 show in `charset`, a name
+    // QStringDecoder knows.
+    void setDisplayCharset(QByteArrayView charset);
 
     qsizetype lineCount() const { return qsizetype(starts_.size()) - 1; }
     QByteArray line(qsizetype i) const;
@@ -34,14 +43,21 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
 
 private:
     std::string_view lineView(qsizetype i) const;
     void insertParagraphs(QTextCursor &end, qsizetype last);
-    void appendDisplayed(QString &text, std::string_view line);
+    void keepCopiedTexts();
+    void keepShownParagraphsShaped();
+    void forgetOldShapes();
+    void forgetShapes(const QTextBlock &paragraph);
 
     QByteArray bytes_;              // all lines, back to back
     std::vector<qsizetype> starts_; // where each line starts in bytes_, then where the last ends
     qsizetype shownLines_ = 1;      // how many of them the document holds
-    QStringDecoder cp1251_;
+    LineDecoder decoder_;
+    mutable std::vector<QPointer<CopiedText>> copies_; // that still read from the document
+    std::vector<int> shapedParagraphs_;                // by block number, the oldest first
 };

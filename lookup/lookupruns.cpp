@@ -1,5 +1,6 @@
 #include "lookup/lookupruns.h"
 
+#include "lookup/displaycharset.h"
 #include "lookup/replylines.h"
 #include "lookup/whoisclient.h"
 
@@ -26,6 +27,7 @@ void beginRun(RunWindows &windows)
 void singleRun(RunWindows &windows, WhoisClient &whois)
 {
     beginRun(windows);
+    windows.setReplyCharset(displayCharset(windows.selectedServer()));
     const std::string reply = ask(whois, windows.selectedServer(), windows.addressText());
     forEachReplyLine(reply, [&](std::string_view line) { windows.appendLine(line); });
     windows.setMainWindowEnabled(true);
@@ -36,6 +38,7 @@ void askServer(RunWindows &windows, WhoisClient &whois, int index, int count)
     windows.setProgressMax(count);
     windows.setProgressPosition(index);
     std::string server = windows.server(index);
+    windows.setReplyCharset(displayCharset(server));
     windows.appendLine(server + "   " + std::to_string(index));
     windows.appendLine("");
     const std::string reply = ask(whois, std::move(server), windows.addressText());
@@ -59,6 +62,7 @@ void scanAllRun(RunWindows &windows, WhoisClient &whois)
 void listRun(RunWindows &windows, WhoisClient &whois)
 {
     beginRun(windows);
+    windows.setReplyCharset(displayCharset(windows.selectedServer()));
     const int count = windows.addressCount();
     for (int index = 0; index < count; ++index) {
         const std::string address = windows.address(index);

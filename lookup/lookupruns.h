@@ -25,6 +25,9 @@ public:
     virtual void setMainWindowEnabled(bool enabled) = 0;
     virtual void clearResult() = 0;
     virtual void appendLine(std::string_view line) = 0;
+    // Lines appended from now on show in this charset (an IANA name) where they are not valid
+    // UTF-8; their bytes stay as they are.
+    virtual void setReplyCharset(std::string_view charset) = 0;
     virtual void setProgressMin(int value) = 0;
     virtual void setProgressMax(int value) = 0;
     virtual void setProgressPosition(int value) = 0;

@@ -187,7 +187,7 @@ std::string readReply(const Peer &peer, const Socket &socket, std::chrono::milli
 std::string WhoisClient::ask(const std::string &query)
 {
     const Peer peer{host, port};
-    const sockaddr_in address = resolve(peer);
+    const sockaddr_in address = resolve(connectAddress.empty() ? peer : Peer{connectAddress, port});
     const Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (socket.fd() < 0)
         peer.failWithErrno("open a socket for", errno);

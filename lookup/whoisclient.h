@@ -19,6 +19,9 @@ class WhoisClient {
 public:
     std::string host = "whois.internic.net";
     std::uint16_t port = 43;
+    // When not empty, connected to in place of `host`, which still names the server in every
+    // failure: lets a test run real server names against its own loopback server.
+    std::string connectAddress;
     // Our own limits: a server that accepts and then never answers must not hang the program.
     // readTimeout bounds each wait on a connected server (a silence), not the whole reply.
     std::chrono::milliseconds connectTimeout{10'000};

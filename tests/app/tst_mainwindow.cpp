@@ -14,6 +14,8 @@
 #include "tests/support/fakewhoisserver.h"
 #include "tests/support/findcontrol.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -90,6 +92,7 @@ private slots:
     void windowEnableRule();
     void singleLookupKeepsReplyBytes();
     void scanAllLookup();
+    void scanAllShowsEachServerInItsCharset();
     void failedLookupDisablesUntilErrorWindowHides_data();
     void failedLookupDisablesUntilErrorWindowHides();
     void listLookupAsksEditorAddressesInOrder();
@@ -272,6 +275,50 @@ void MainWindowTest::scanAllLookup()
     QCOMPARE(bar->position(), 0);
     QCOMPARE(bar->max(), 84);
     QVERIFY(mainWindow->inputEnabled());
+}
+
+// Two servers of the list by their real names, both answered by the loopback server: the Brazilian
+// registry in Latin-1, the Russian one in Windows-1251.
+void MainWindowTest::scanAllShowsEachServerInItsCharset()
+{
+    const QByteArray nucleo = "N\xfa"
+                              "cleo de Inf. e Coord.";
+    const QByteArray privet = "\xcf\xf0\xe8\xe2\xe5\xf2";
+    const testsupport::FakeWhoisServer::Script replies = [&](int connection, const std::string &) {
+        return testsupport::replyThenClose((connection == 0 ? nucleo : privet).toStdString() +
+                                           "\r\n");
+    };
+    testsupport::FakeWhoisServer server(replies);
+    auto *servers = control<XpComboBox>("serverBox");
+    servers->clear();
+    servers->addItems({"whois.registro.br", "whois.tcinet.ru"});
+    mainWindow->whoisClient.port = server.port();
+    mainWindow->whoisClient.connectAddress = "127.0.0.1";
+    control<XpLineEdit>("addressField")->setText("example.br");
+    control<XpCheckBox>("scanAllBox")->setChecked(true);
+    mainWindow->onLookUpClicked();
+
+    auto *view = control<ResultView>("resultView");
+    const QStringList shown{"whois.registro.br   0",
+                            "",
+                            "Núcleo de Inf. e Coord.",
+                            "",
+                            "whois.tcinet.ru   1",
+                            "",
+                            "Привет",
+                            ""};
+    QCOMPARE(view->toPlainText().split(QLatin1Char('\n')), shown);
+    QCOMPARE(resultLines(), (QList<QByteArray>{"whois.registro.br   0", "", nucleo + "\r", "",
+                                               "whois.tcinet.ru   1", "", privet + "\r", ""}));
+
+    // Keys move through the view in the window too, and Ctrl+C copies what it shows.
+    mainWindow->bringUp();
+    QVERIFY(QTest::qWaitForWindowExposed(mainWindow));
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 7; ++i)
+        QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), shown.mid(0, 7).join(QLatin1Char('\n')) + "\n");
 }
 
 void MainWindowTest::failedLookupDisablesUntilErrorWindowHides_data()

@@ -1,10 +1,12 @@
 #include "controls/resultview.h"
 
+#include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QWheelEvent>
+#include <memory>
 
 namespace {
 
@@ -26,6 +28,52 @@ QString shownLine(const ResultView &view, int i)
     return shownLines(view).value(i);
 }
 
+// What Ctrl+C puts on the clipboard as text; nothing when nothing is selected.
+QString copied(ResultView &view)
+{
+    QGuiApplication::clipboard()->clear();
+    QTest::keySequence(&view, QKeySequence::Copy);
+    return QGuiApplication::clipboard()->text();
+}
+
+Lines numberedLines(int count)
+{
+    Lines lines;
+    for (int i = 0; i < count; ++i)
+        lines.push_back("line " + std::to_string(i));
+    return lines;
+}
+
+// The line and column of a position in the document, counting every line the view shows.
+QPoint lineAndColumn(const ResultView &view, int position)
+{
+    const QString before = view.toPlainText().left(position);
+    const auto line = before.count(QLatin1Char('\n'));
+    return QPoint(int(position - before.lastIndexOf(QLatin1Char('\n')) - 1), int(line));
+}
+
+void putCursorOnLine(ResultView &view, int line)
+{
+    const QStringList lines = shownLines(view);
+    qsizetype position = 0;
+    for (int i = 0; i < line; ++i)
+        position += lines[i].size() + 1;
+    QTextCursor cursor = view.textCursor();
+    cursor.setPosition(int(position));
+    view.setTextCursor(cursor);
+}
+
+// A view as the main window's form makes it: read-only set once more after construction.
+void showLikeTheForm(ResultView &view, const Lines &lines)
+{
+    view.setReadOnly(true);
+    view.resize(433, 209);
+    view.show();
+    view.clearLines();
+    view.appendLines(lines);
+    view.setFocus();
+}
+
 } // namespace
 
 class MemoTest : public QObject {
@@ -39,9 +87,18 @@ private slots:
     void appendsInSeveralSteps();
     void decodesForDisplay_data();
     void decodesForDisplay();
+    void showsAndCopiesInItsCharset_data();
+    void showsAndCopiesInItsCharset();
+    void eachLineInTheCharsetItWasAppendedUnder();
+    void movesWithTheKeys_data();
+    void movesWithTheKeys();
+    void pageKeysMoveByAPage();
+    void selectsWithTheMouseAndScrollsWithTheWheel();
     void scrollsToTheEnd();
     void scrollBarCountsEveryLine();
+    void pagesThroughEveryParagraph();
     void copiesLinesWithLineFeeds();
+    void copyOutlivesTheLines();
     void showsAppendedLinesInOneStep();
     void isReadOnly();
 };
@@ -142,6 +199,197 @@ void MemoTest::decodesForDisplay()
     QCOMPARE(shownLine(view, 2), QStringLiteral("П"));
 }
 
+void MemoTest::showsAndCopiesInItsCharset_data()
+{
+    QTest::addColumn<QByteArray>("charset");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("shown");
+
+    const QByteArray latin1 = "ISO-8859-1";
+    const QByteArray cp1251 = "windows-1251";
+    const QByteArray nucleo = "N\xfa"
+                              "cleo de Inf. e Coord.";
+    const QByteArray islandi = "Internet \xe1 \xcdslandi hf.";
+    const QByteArray domain = "\x1b$B%I%a%$%s>pJs\x1b(B"; // ISO-2022-JP for "ドメイン情報"
+    QTest::newRow("utf-8 Cyrillic from a Latin-1 server")
+        << latin1 << QByteArray("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82") << "Привет";
+    QTest::newRow("utf-8 Latin letters from a Latin-1 server") << latin1
+                                                               << QByteArray("N\xc3\xba"
+                                                                             "cleo")
+                                                               << "Núcleo";
+    QTest::newRow("Latin-1 from a Latin-1 server") << latin1 << nucleo << "Núcleo de Inf. e Coord.";
+    QTest::newRow("Latin-1 capitals") << latin1 << islandi << "Internet á Íslandi hf.";
+    QTest::newRow("same bytes from another server")
+        << cp1251 << nucleo << "Nъcleo de Inf. e Coord.";
+    QTest::newRow("same capitals from another server")
+        << cp1251 << islandi << "Internet б Нslandi hf.";
+    QTest::newRow("windows-1251") << cp1251 << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2") << "Привет";
+    QTest::newRow("iso-2022-jp") << cp1251 << domain << "ドメイン情報";
+    QTest::newRow("iso-2022-jp from a Latin-1 server") << latin1 << domain << "ドメイン情報";
+    QTest::newRow("iso-2022-jp among ascii") << cp1251 << "[" + domain + "] example.jp\r"
+                                             << "[ドメイン情報] example.jp";
+    QTest::newRow("iso-2022-jp 1978 shift and JIS Roman")
+        << cp1251 << QByteArray("\x1b$@%I\x1b(J\\\x1b(B\\") << "ド¥\\";
+    QTest::newRow("iso-2022-jp with a NUL")
+        << cp1251 << QByteArray("\x1b$B%I\x1b(B\0", 9) << "ド\u2400";
+    QTest::newRow("lone ESC") << cp1251
+                              << QByteArray("a\x1b"
+                                            "b")
+                              << "a\u241bb";
+    QTest::newRow("ESC of a terminal colour")
+        << latin1 << QByteArray("\x1b[1mbold\x1b[0m") << "\u241b[1mbold\u241b[0m";
+    QTest::newRow("tab kept") << cp1251 << QByteArray("nserver:\tns1.example.ru.")
+                              << "nserver:\tns1.example.ru.";
+    QTest::newRow("shift in an 8-bit line") << cp1251 << QByteArray("\x1b$B\xcf") << "\u241b$BП";
+}
+
+// What the view shows is what Ctrl+C copies; the bytes stay as they came.
+void MemoTest::showsAndCopiesInItsCharset()
+{
+    QFETCH(QByteArray, charset);
+    QFETCH(QByteArray, line);
+    ResultView view;
+    view.clearLines();
+    view.setDisplayCharset(charset);
+    view.appendLines({line.toStdString()});
+    QTEST(view.toPlainText(), "shown");
+    view.selectAll();
+    QTEST(copied(view), "shown");
+    QCOMPARE(view.line(0), line);
+    QCOMPARE(view.listing(), line + "\r\n");
+}
+
+void MemoTest::eachLineInTheCharsetItWasAppendedUnder()
+{
+    ResultView view;
+    view.clearLines();
+    view.setDisplayCharset("ISO-8859-1");
+    view.appendLine("\xe1");
+    view.setDisplayCharset("windows-1251");
+    view.appendLine("\xe1");
+    view.setDisplayCharset("ISO-8859-1");
+    view.setDisplayCharset("ISO-8859-1");
+    view.appendLine("\xe1");
+    view.showAppended(); // all three at once, each in its own charset
+    QCOMPARE(shownLines(view), QStringList({"á", "б", "á"}));
+
+    // Clearing keeps the charset for the lines to come.
+    view.clearLines();
+    view.appendLines({"\xe1"});
+    QCOMPARE(view.toPlainText(), QStringLiteral("á"));
+    QCOMPARE(view.listing(), QByteArray("\xe1\r\n"));
+}
+
+void MemoTest::movesWithTheKeys_data()
+{
+    QTest::addColumn<int>("startLine");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QPoint>("cursor"); // column, line
+    QTest::addColumn<QString>("copied");
+    QTest::addColumn<bool>("followsCursor"); // scrolled to the cursor, as any text view does
+
+    QStringList all;
+    for (const std::string &line : numberedLines(200))
+        all << QString::fromStdString(line);
+    QTest::newRow("Ctrl+Home") << 150 << QKeySequence("Ctrl+Home") << QPoint(0, 0) << "" << true;
+    QTest::newRow("Ctrl+End") << 0 << QKeySequence("Ctrl+End") << QPoint(8, 199) << "" << true;
+    QTest::newRow("Down") << 0 << QKeySequence("Down") << QPoint(0, 1) << "" << true;
+    QTest::newRow("Down into the next paragraph")
+        << 63 << QKeySequence("Down") << QPoint(0, 64) << "" << true;
+    QTest::newRow("Up into the paragraph before")
+        << 64 << QKeySequence("Up") << QPoint(0, 63) << "" << true;
+    QTest::newRow("Right, Left") << 5 << QKeySequence("Right, Right, Left") << QPoint(1, 5) << ""
+                                 << true;
+    QTest::newRow("End") << 5 << QKeySequence("End") << QPoint(6, 5) << "" << true;
+    QTest::newRow("End, Home") << 5 << QKeySequence("End, Home") << QPoint(0, 5) << "" << true;
+    QTest::newRow("Shift+Down") << 0 << QKeySequence("Shift+Down") << QPoint(0, 1) << "line 0\n"
+                                << true;
+    QTest::newRow("Shift+Down across paragraphs")
+        << 62 << QKeySequence("Shift+Down, Shift+Down, Shift+Down") << QPoint(0, 65)
+        << "line 62\nline 63\nline 64\n"
+        << true;
+    QTest::newRow("Shift+End") << 3 << QKeySequence("Shift+End") << QPoint(6, 3) << "line 3"
+                               << true;
+    QTest::newRow("Shift+Ctrl+End")
+        << 198 << QKeySequence("Shift+Ctrl+End") << QPoint(8, 199) << "line 198\nline 199" << true;
+    QTest::newRow("Shift+Ctrl+Home")
+        << 1 << QKeySequence("End, Shift+Ctrl+Home") << QPoint(0, 0) << "line 0\nline 1" << true;
+    QTest::newRow("Ctrl+A") << 100 << QKeySequence("Ctrl+A") << QPoint(8, 199)
+                            << all.join(QLatin1Char('\n')) << false;
+}
+
+// Real key presses, Ctrl+C at the end; wherever the cursor goes, the view shows it.
+void MemoTest::movesWithTheKeys()
+{
+    QFETCH(int, startLine);
+    QFETCH(QKeySequence, keys);
+    ResultView view;
+    showLikeTheForm(view, numberedLines(200));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    putCursorOnLine(view, startLine);
+
+    QTest::keySequence(&view, keys);
+
+    QTEST(lineAndColumn(view, view.textCursor().position()), "cursor");
+    QTEST(view.viewport()->rect().contains(view.cursorRect()), "followsCursor");
+    QTEST(copied(view), "copied");
+}
+
+void MemoTest::pageKeysMoveByAPage()
+{
+    ResultView view;
+    showLikeTheForm(view, numberedLines(200));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    putCursorOnLine(view, 0);
+    // A page is about as many lines as the view shows.
+    const int visibleLines = view.viewport()->height() / view.fontMetrics().lineSpacing();
+    auto aPage = [&](qsizetype lines) { return std::abs(lines - visibleLines) <= 2; };
+
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    const int line = lineAndColumn(view, view.textCursor().position()).y();
+    QVERIFY2(aPage(line), qPrintable(QString::number(line)));
+    QVERIFY(view.verticalScrollBar()->value() > 0);
+    QVERIFY(view.viewport()->rect().contains(view.cursorRect()));
+
+    QTest::keyClick(&view, Qt::Key_PageDown, Qt::ShiftModifier);
+    QVERIFY(aPage(copied(view).count(QLatin1Char('\n'))));
+
+    QTest::keyClick(&view, Qt::Key_PageUp);
+    QTest::keyClick(&view, Qt::Key_PageUp);
+    QCOMPARE(lineAndColumn(view, view.textCursor().position()), QPoint(0, 0));
+    QCOMPARE(view.verticalScrollBar()->value(), 0);
+}
+
+void MemoTest::selectsWithTheMouseAndScrollsWithTheWheel()
+{
+    ResultView view;
+    showLikeTheForm(view, numberedLines(200));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    const QRect first = view.cursorRect();
+    const int lineHeight = view.fontMetrics().lineSpacing();
+
+    // From the start of the first line to past the end of the third.
+    QWidget *area = view.viewport();
+    const QPoint from(first.left(), first.center().y());
+    const QPoint to(area->width() - 4, first.center().y() + 2 * lineHeight);
+    QTest::mousePress(area, Qt::LeftButton, {}, from);
+    QTest::mouseMove(area, to);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, to);
+    QCOMPARE(copied(view), QStringLiteral("line 0\nline 1\nline 2"));
+
+    auto turnWheel = [&](int degrees) {
+        QWheelEvent wheel(QPointF(area->rect().center()), area->mapToGlobal(area->rect().center()),
+                          QPoint(), QPoint(0, degrees * 8), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(area, &wheel);
+    };
+    turnWheel(-15); // one notch towards the user
+    QCOMPARE(view.verticalScrollBar()->value(), QApplication::wheelScrollLines());
+    turnWheel(15);
+    QCOMPARE(view.verticalScrollBar()->value(), 0);
+}
+
 void MemoTest::scrollsToTheEnd()
 {
     ResultView view;
@@ -176,6 +424,30 @@ void MemoTest::scrollBarCountsEveryLine()
     QCOMPARE(top.selectedText(), QStringLiteral("line 500"));
 }
 
+// Paragraphs shown and scrolled away again keep showing their lines and counting them.
+void MemoTest::pagesThroughEveryParagraph()
+{
+    ResultView view;
+    showLikeTheForm(view, numberedLines(2000));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const int maximum = view.verticalScrollBar()->maximum();
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    while (view.verticalScrollBar()->value() < maximum) {
+        QTest::keyClick(&view, Qt::Key_PageDown);
+        view.viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    view.viewport()->repaint();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(view.document()->lineCount(), 2000);
+    QCOMPARE(view.verticalScrollBar()->maximum(), maximum);
+    QCOMPARE(view.verticalScrollBar()->value(), 0);
+    QTest::keySequence(&view, QKeySequence("Ctrl+End, Shift+Home"));
+    QCOMPARE(copied(view), QStringLiteral("line 1999"));
+}
+
 void MemoTest::copiesLinesWithLineFeeds()
 {
     ResultView view;
@@ -184,6 +456,26 @@ void MemoTest::copiesLinesWithLineFeeds()
     view.selectAll();
     view.copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringList(100, "x").join(QLatin1Char('\n')));
+}
+
+// The copied text is taken from the view when it is pasted, or at the latest when the lines go.
+void MemoTest::copyOutlivesTheLines()
+{
+    auto view = std::make_unique<ResultView>();
+    view->clearLines();
+    view->appendLines({"a", "b"});
+    view->selectAll();
+    view->copy();
+    view->appendLines({"c"});
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a\nb"));
+    view->clearLines();
+    view->appendLines({"d"});
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a\nb"));
+
+    view->selectAll();
+    view->copy();
+    view.reset();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("d"));
 }
 
 void MemoTest::showsAppendedLinesInOneStep()

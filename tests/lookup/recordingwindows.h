@@ -16,7 +16,9 @@ public:
     std::string addressField = "example.ru";
     std::vector<std::string> addresses;
 
-    std::vector<std::string> lines;  // the result view
+    std::vector<std::string> lines;        // the result view
+    std::vector<std::string> lineCharsets; // the reply charset each line was appended under
+    std::string replyCharset;
     std::vector<std::string> events; // every call that changes something, lines included
     bool enabled = true;
     bool errorShown = false;
@@ -48,12 +50,16 @@ public:
     {
         record("clear");
         lines.clear();
+        lineCharsets.clear();
     }
     void appendLine(std::string_view line) override
     {
         record("line " + std::string(line));
         lines.emplace_back(line);
+        lineCharsets.push_back(replyCharset);
     }
+    // Not an event: it changes nothing until a line is appended.
+    void setReplyCharset(std::string_view charset) override { replyCharset = charset; }
     void setProgressMin(int value) override { progressMin = recorded("min", value); }
     void setProgressMax(int value) override { progressMax = recorded("max", value); }
     void setProgressPosition(int value) override

@@ -1,3 +1,4 @@
+#include "lookup/displaycharset.h"
 #include "lookup/lookupruns.h"
 #include "lookup/replylines.h"
 #include "lookup/whoisclient.h"
@@ -130,6 +131,10 @@ private slots:
     void listRunFailure();
     void listRunOverEmptyList();
     void listButtonInScanAllModeOnlyEnables();
+    void displayCharsetOfServer_data();
+    void displayCharsetOfServer();
+    void linesShowInTheirServersCharset_data();
+    void linesShowInTheirServersCharset();
 };
 
 void LookupRunsTest::cutsReplyLines()
@@ -336,6 +341,62 @@ void LookupRunsTest::listButtonInScanAllModeOnlyEnables()
     QCOMPARE(toList(windows.events), QByteArrayList{"enable"});
     QCOMPARE(toList(windows.lines), QByteArrayList{"earlier run"});
     QVERIFY(queries.empty());
+}
+
+void LookupRunsTest::displayCharsetOfServer_data()
+{
+    QTest::addColumn<QByteArray>("server");
+    QTest::addColumn<QByteArray>("charset");
+    for (const char *server :
+         {"whois.apnic.net", "whois.dns.pt", "whois.fi", "whois.isnic.is", "whois.nic.hu",
+          "whois.norid.no", "whois.punktum.dk", "whois.registro.br", "whois.ripe.net"})
+        QTest::newRow(server) << QByteArray(server) << QByteArray("ISO-8859-1");
+    for (const char *server : {"whois.kg", "whois.tcinet.ru", "whois.ua", "whois.arin.net",
+                               "whois.lacnic.net", "127.0.0.1", ""})
+        QTest::newRow(server) << QByteArray(server) << QByteArray("windows-1251");
+}
+
+void LookupRunsTest::displayCharsetOfServer()
+{
+    QFETCH(QByteArray, server);
+    const std::string_view charset = lookup::displayCharset(server.toStdString());
+    QTEST(QByteArray(charset.data(), static_cast<qsizetype>(charset.size())), "charset");
+}
+
+void LookupRunsTest::linesShowInTheirServersCharset_data()
+{
+    QTest::addColumn<bool>("list");
+    QTest::addColumn<bool>("scanAll");
+    QTest::addColumn<QByteArrayList>("charsets"); // of each line
+
+    const QByteArray latin1 = "ISO-8859-1";
+    const QByteArray cp1251 = "windows-1251";
+    QTest::newRow("single run: the selected server's")
+        << false << false << QByteArrayList{latin1, latin1};
+    QTest::newRow("list run: the selected server's") << true << false << QByteArrayList(10, latin1);
+    QTest::newRow("scan-all run: each server's")
+        << false << true << QByteArrayList(4, cp1251) + QByteArrayList(4, latin1);
+}
+
+// The servers have their real names; the client connects to the loopback server instead.
+void LookupRunsTest::linesShowInTheirServersCharset()
+{
+    QFETCH(bool, list);
+    QFETCH(bool, scanAll);
+    RecordingWindows windows;
+    windows.scanAll = scanAll;
+    windows.selected = "whois.isnic.is";
+    windows.servers = {"whois.tcinet.ru", "whois.registro.br"};
+    windows.addresses = {"a.is", "b.is"};
+    const FakeWhoisServer server(replyThenClose("\xe1\n\xe1\n"));
+    auto whois = clientFor(server);
+    whois.connectAddress = "127.0.0.1";
+
+    (list ? lookup::lookUpList : lookup::lookUp)(windows, whois);
+
+    QVERIFY(!windows.errorShown);
+    QTEST(toList(windows.lineCharsets), "charsets");
+    QCOMPARE(windows.lineCharsets.size(), windows.lines.size());
 }
 
 QTEST_GUILESS_MAIN(LookupRunsTest)

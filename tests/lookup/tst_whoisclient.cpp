@@ -47,6 +47,7 @@ namespace {
 // Where a failing query is sent.
 enum class Target {
     RefusingPort,
+    RefusingConnectAddress,
     UnresolvableName,
     ResetAfterReply,
     SilentServer,
@@ -81,6 +82,11 @@ struct Failing {
         case Target::RefusingPort:
             notListening = bindLoopback();
             whois = clientFor(localPort(notListening.get()));
+            break;
+        case Target::RefusingConnectAddress:
+            notListening = bindLoopback();
+            whois = clientFor(localPort(notListening.get()), "whois.registro.br");
+            whois.connectAddress = "127.0.0.1";
             break;
         case Target::UnresolvableName:
             whois = clientFor(43, "nosuchhost.invalid");
@@ -188,17 +194,22 @@ void WhoisClientTest::reassemblesTrickledReply()
 void WhoisClientTest::looksUpOnlyNames_data()
 {
     QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QByteArray>("connectAddress");
     QTest::addColumn<int>("lookups");
-    QTest::newRow("dotted IPv4 address") << QByteArray("127.0.0.1") << 0;
-    QTest::newRow("host name") << QByteArray("localhost") << 1;
+    QTest::newRow("dotted IPv4 address") << QByteArray("127.0.0.1") << QByteArray() << 0;
+    QTest::newRow("host name") << QByteArray("localhost") << QByteArray() << 1;
+    QTest::newRow("connect address in place of the name")
+        << QByteArray("whois.registro.br") << QByteArray("127.0.0.1") << 0;
 }
 
 void WhoisClientTest::looksUpOnlyNames()
 {
     QFETCH(QByteArray, host);
+    QFETCH(QByteArray, connectAddress);
     QFETCH(int, lookups);
     const FakeWhoisServer server(replyThenClose("ok"));
     auto whois = clientFor(server.port(), host.toStdString());
+    whois.connectAddress = connectAddress.toStdString();
     nameLookups = 0;
 
     QCOMPARE(whois.ask("example.ru"), std::string("ok"));
@@ -213,6 +224,9 @@ void WhoisClientTest::failsAndCloses_data()
     QTest::addColumn<bool>("waitsForLimit");
     QTest::newRow("refused") << Target::RefusingPort << QByteArray("connect to")
                              << QByteArray(std::strerror(ECONNREFUSED)) << false;
+    QTest::newRow("refused at the connect address")
+        << Target::RefusingConnectAddress << QByteArray("connect to whois.registro.br:")
+        << QByteArray(std::strerror(ECONNREFUSED)) << false;
     QTest::newRow("unresolvable name")
         << Target::UnresolvableName << QByteArray("resolve nosuchhost.invalid:43")
         << QByteArray(gai_strerror(EAI_NONAME)) << false;
