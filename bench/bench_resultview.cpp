@@ -1,13 +1,25 @@
 // How fast a large reply gets from the loopback server into the result view, beside the bare
-// QPlainTextEdit::setPlainText of the same text.
+// QPlainTextEdit::setPlainText of the same text; and how fast the view answers the keys, the wheel
+// and the mouse with a 1,000,000-line reply in it, beside a QPlainTextEdit holding the same text.
 #include "app/application.h"
 #include "app/mainwindow.h"
+#include "controls/resultview.h"
 #include "controls/xplineedit.h"
 #include "tests/support/fakewhoisserver.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QWheelEvent>
 #include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +58,183 @@ void BM_SingleRun(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Navigation: the same lines in both views, the views at the result view's size in the window.
+
+constexpr int navigationLines = 1'000'000;
+
+std::vector<std::string> navigationLineList()
+{
+    std::vector<std::string> lines;
+    lines.reserve(navigationLines);
+    for (int i = 0; i < navigationLines; ++i)
+        lines.push_back("domain:        EXAMPLE" + std::to_string(i) + ".RU");
+    return lines;
+}
+
+void showForNavigation(QPlainTextEdit &view)
+{
+    view.resize(433, 209);
+    view.show();
+    QCoreApplication::processEvents();
+}
+
+QPlainTextEdit &filledResultView()
+{
+    static ResultView *view = [] {
+        auto *v = new ResultView;
+        v->setReadOnly(true); // as the main window's form does
+        showForNavigation(*v);
+        v->clearLines();
+        v->appendLines(navigationLineList());
+        return v;
+    }();
+    return *view;
+}
+
+QPlainTextEdit &filledPlainTextEdit()
+{
+    static QPlainTextEdit *view = [] {
+        auto *v = new QPlainTextEdit;
+        v->setReadOnly(true);
+        v->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        showForNavigation(*v);
+        QStringList text;
+        for (const std::string &line : navigationLineList())
+            text << QString::fromStdString(line);
+        v->setPlainText(text.join(QLatin1Char('\n')));
+        return v;
+    }();
+    return *view;
+}
+
+void key(QPlainTextEdit &view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(&view, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(&view, &release);
+}
+
+void mouse(QPlainTextEdit &view, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    QWidget *area = view.viewport();
+    QMouseEvent event(type, at, area->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &event);
+}
+
+void wheel(QPlainTextEdit &view, int degrees)
+{
+    QWidget *area = view.viewport();
+    const QPoint at = area->rect().center();
+    QWheelEvent event(at, area->mapToGlobal(at), QPoint(), QPoint(0, degrees * 8), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(area, &event);
+}
+
+void moveCursorToLine(QPlainTextEdit &view, int line)
+{
+    // Both views hold the same characters, whatever their paragraphs: one line is its text
+    // and its separator.
+    qsizetype position = 0;
+    for (int i = 0; i < line; ++i)
+        position += qsizetype(("domain:        EXAMPLE" + std::to_string(i) + ".RU").size()) + 1;
+    QTextCursor cursor = view.textCursor();
+    cursor.setPosition(int(position));
+    view.setTextCursor(cursor);
+}
+
+// One gesture: where the cursor starts, then the input, each step followed by a frame.
+struct Gesture {
+    const char *name;
+    int startLine;
+    std::vector<std::function<void(QPlainTextEdit &)>> steps;
+};
+
+std::vector<Gesture> gestures()
+{
+    const int middle = navigationLines / 2;
+    const QPoint topLeft(4, 4);
+    const QPoint bottomRight(400, 180);
+    return {
+        {"Frame", middle, {[](auto &) {}}}, // a frame drawn, nothing else
+        {"Ctrl+End,Ctrl+Home",
+         0,
+         {[](auto &v) { key(v, Qt::Key_End, Qt::ControlModifier); },
+          [](auto &v) { key(v, Qt::Key_Home, Qt::ControlModifier); }}},
+        {"PageDown,PageUp",
+         middle,
+         {[](auto &v) { key(v, Qt::Key_PageDown); }, [](auto &v) { key(v, Qt::Key_PageUp); }}},
+        {"Down,Up",
+         middle,
+         {[](auto &v) { key(v, Qt::Key_Down); }, [](auto &v) { key(v, Qt::Key_Up); }}},
+        {"End,Home",
+         middle,
+         {[](auto &v) { key(v, Qt::Key_End); }, [](auto &v) { key(v, Qt::Key_Home); }}},
+        {"WheelDown,WheelUp",
+         middle,
+         {[](auto &v) { wheel(v, -15); }, [](auto &v) { wheel(v, 15); }}},
+        {"Shift+Ctrl+End,Ctrl+Home",
+         0,
+         {[](auto &v) { key(v, Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier); },
+          [](auto &v) { key(v, Qt::Key_Home, Qt::ControlModifier); }}},
+        {"Shift+PageDown,Up",
+         middle,
+         {[](auto &v) { key(v, Qt::Key_PageDown, Qt::ShiftModifier); },
+          [](auto &v) { key(v, Qt::Key_Up); }}},
+        // A click first: a press in the selection of the last iteration would start dragging it.
+        {"Click,MouseDragSelection,Ctrl+C",
+         middle,
+         {[=](auto &v) { mouse(v, QEvent::MouseButtonPress, topLeft, Qt::LeftButton); },
+          [=](auto &v) { mouse(v, QEvent::MouseButtonRelease, topLeft, Qt::NoButton); },
+          [=](auto &v) { mouse(v, QEvent::MouseButtonPress, topLeft, Qt::LeftButton); },
+          [=](auto &v) { mouse(v, QEvent::MouseMove, bottomRight, Qt::LeftButton); },
+          [=](auto &v) { mouse(v, QEvent::MouseButtonRelease, bottomRight, Qt::NoButton); },
+          [](auto &v) { key(v, Qt::Key_C, Qt::ControlModifier); }}},
+        {"Ctrl+A", middle, {[](auto &v) { key(v, Qt::Key_A, Qt::ControlModifier); }}},
+        {"Ctrl+A,Ctrl+C",
+         middle,
+         {[](auto &v) { key(v, Qt::Key_A, Qt::ControlModifier); },
+          [](auto &v) { key(v, Qt::Key_C, Qt::ControlModifier); }}},
+        // What the view does when another program pastes the copied million lines.
+        {"Ctrl+A,Ctrl+C,Paste",
+         middle,
+         {[](auto &v) { key(v, Qt::Key_A, Qt::ControlModifier); },
+          [](auto &v) { key(v, Qt::Key_C, Qt::ControlModifier); },
+          [](auto &) { benchmark::DoNotOptimize(QGuiApplication::clipboard()->text()); }}},
+    };
+}
+
+// The time per iteration covers every step of the gesture and the frame drawn after each.
+void BM_Navigate(benchmark::State &state, QPlainTextEdit &(*filled)(), const Gesture &gesture)
+{
+    QPlainTextEdit &view = filled();
+    moveCursorToLine(view, gesture.startLine);
+    view.viewport()->repaint();
+    for (auto _ : state) {
+        for (const auto &step : gesture.steps) {
+            step(view);
+            QCoreApplication::processEvents();
+            view.viewport()->repaint();
+        }
+    }
+    QGuiApplication::clipboard()->clear();
+    state.SetItemsProcessed(state.iterations() * qsizetype(gesture.steps.size()));
+}
+
+void registerNavigation()
+{
+    static const std::vector<Gesture> all = gestures();
+    for (const Gesture &gesture : all) {
+        const std::string name = std::string("BM_Navigate/") + gesture.name;
+        benchmark::RegisterBenchmark((name + "/ResultView").c_str(), BM_Navigate, filledResultView,
+                                     gesture)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((name + "/QPlainTextEdit").c_str(), BM_Navigate,
+                                     filledPlainTextEdit, gesture)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_SetPlainText)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
@@ -56,6 +245,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Application application(argc, argv);
+    registerNavigation();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
