@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -45,8 +51,8 @@ struct Peer {
 class Socket {
 public:
     explicit Socket(int fd) : fd_(fd) {}
-    Socket(const Socket &) = delete;
-    Socket &operator=(const Socket &) = delete;
+    Socket(Socket &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Socket &operator=(Socket &&) = delete;
     ~Socket()
     {
         if (fd_ >= 0)
@@ -58,17 +64,24 @@ private:
     int fd_;
 };
 
+// How long one wait of a step may last: `each` from its start, and never past the query's deadline.
+struct Wait {
+    std::chrono::milliseconds each;
+    Clock::time_point deadline;
+
+    Clock::time_point end() const { return std::min(Clock::now() + each, deadline); }
+};
+
 int millisecondsUntil(Clock::time_point deadline)
 {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
 }
 
-// Waits until the socket is ready for `events`; going past `limit` fails the step.
-void awaitReady(const Peer &peer, std::string_view step, int fd, short events,
-                std::chrono::milliseconds limit)
+// Waits until the socket is ready for `events`; going past the wait's end fails the step.
+void awaitReady(const Peer &peer, std::string_view step, int fd, short events, Wait wait)
 {
-    const auto deadline = Clock::now() + limit;
+    const auto deadline = wait.end();
     for (;;) {
         pollfd waited{fd, events, 0};
         const int ready = ::poll(&waited, 1, millisecondsUntil(deadline));
@@ -84,42 +97,96 @@ void awaitReady(const Peer &peer, std::string_view step, int fd, short events,
 // Runs one non-blocking send or recv until it does something, waiting while the socket is not
 // ready.
 template <typename Transfer>
-std::size_t transferSome(const Peer &peer, std::string_view step, int fd, short events,
-                         std::chrono::milliseconds limit, Transfer transfer)
+std::size_t transferSome(const Peer &peer, std::string_view step, int fd, short events, Wait wait,
+                         Transfer transfer)
 {
     for (;;) {
         const ssize_t done = transfer();
         if (done >= 0)
             return static_cast<std::size_t>(done);
         if (errno == EAGAIN || errno == EWOULDBLOCK)
-            awaitReady(peer, step, fd, events, limit);
+            awaitReady(peer, step, fd, events, wait);
         else if (errno != EINTR)
             peer.failWithErrno(step, errno);
     }
 }
 
-in_addr lookUpHost(const Peer &peer)
+// One name lookup, shared by the query that waits for it and the thread that makes it.
+struct NameLookup {
+    std::string host;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    int status = 0;
+    int error = 0;
+    std::vector<in_addr> addresses;
+};
+
+// The system's name lookup for every IPv4 address of the host, in the order it gives them.
+void lookUpAll(NameLookup &lookup)
 {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *found = nullptr;
-    const int status = ::getaddrinfo(peer.host.c_str(), nullptr, &hints, &found);
-    if (status != 0)
-        peer.fail("resolve", status == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(status));
-    const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> owner(found, &::freeaddrinfo);
-    return reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr;
+    int status = ::getaddrinfo(lookup.host.c_str(), nullptr, &hints, &found);
+    const int error = errno;
+    std::vector<in_addr> addresses;
+    try {
+        for (const addrinfo *each = found; each != nullptr; each = each->ai_next)
+            addresses.push_back(reinterpret_cast<const sockaddr_in *>(each->ai_addr)->sin_addr);
+    } catch (const std::bad_alloc &) {
+        status = EAI_MEMORY;
+    }
+    if (found != nullptr)
+        ::freeaddrinfo(found);
+    const std::lock_guard lock(lookup.mutex);
+    lookup.status = status;
+    lookup.error = error;
+    lookup.addresses = std::move(addresses);
+    lookup.done = true;
+    lookup.finished.notify_one();
+}
+
+// getaddrinfo takes no time limit, and the resolver's retries or a stuck name service can block it
+// for minutes. So it runs on a thread of its own, which owns its share of the lookup: a query that
+// gives up on it returns at once, and the thread finishes later and frees what it found.
+std::vector<in_addr> lookUpHost(const Peer &peer, Wait wait)
+{
+    auto lookup = std::make_shared<NameLookup>();
+    lookup->host = peer.host;
+    try {
+        std::thread([lookup] { lookUpAll(*lookup); }).detach();
+    } catch (const std::system_error &e) {
+        peer.failWithErrno("resolve", e.code().value());
+    }
+    std::unique_lock lock(lookup->mutex);
+    if (!lookup->finished.wait_until(lock, wait.end(), [&] { return lookup->done; }))
+        peer.failWithErrno("resolve", ETIMEDOUT);
+    if (lookup->status != 0)
+        peer.fail("resolve", lookup->status == EAI_SYSTEM ? std::strerror(lookup->error)
+                                                          : ::gai_strerror(lookup->status));
+    if (lookup->addresses.empty())
+        peer.fail("resolve", ::gai_strerror(EAI_NONAME));
+    return std::move(lookup->addresses);
 }
 
 // A dotted IPv4 address is taken as it is; anything else goes through the system's name lookup.
-sockaddr_in resolve(const Peer &peer)
+std::vector<sockaddr_in> resolve(const Peer &peer, Wait wait)
 {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(peer.port);
-    if (::inet_pton(AF_INET, peer.host.c_str(), &address.sin_addr) != 1)
-        address.sin_addr = lookUpHost(peer);
-    return address;
+    in_addr dotted{};
+    std::vector<in_addr> found;
+    if (::inet_pton(AF_INET, peer.host.c_str(), &dotted) == 1)
+        found.push_back(dotted);
+    else
+        found = lookUpHost(peer, wait);
+    std::vector<sockaddr_in> addresses(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        addresses[i].sin_family = AF_INET;
+        addresses[i].sin_port = htons(peer.port);
+        addresses[i].sin_addr = found[i];
+    }
+    return addresses;
 }
 
 void confirmConnected(const Peer &peer, int fd)
@@ -132,50 +199,73 @@ void confirmConnected(const Peer &peer, int fd)
         peer.failWithErrno("connect to", error);
 }
 
-void connectTo(const Peer &peer, const Socket &socket, const sockaddr_in &address,
-               std::chrono::milliseconds limit)
+Socket connectTo(const Peer &peer, const sockaddr_in &address, Wait wait)
 {
+    Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (socket.fd() < 0)
+        peer.failWithErrno("open a socket for", errno);
     if (::connect(socket.fd(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
-        return;
+        return socket;
     // An interrupted connect goes on in the background, as a non-blocking one does.
     if (errno != EINPROGRESS && errno != EINTR)
         peer.failWithErrno("connect to", errno);
-    awaitReady(peer, "connect to", socket.fd(), POLLOUT, limit);
+    awaitReady(peer, "connect to", socket.fd(), POLLOUT, wait);
     confirmConnected(peer, socket.fd());
+    return socket;
 }
 
-void sendAll(const Peer &peer, const Socket &socket, std::string_view bytes,
-             std::chrono::milliseconds limit)
+// Tries the addresses in turn while the query's deadline allows; the last failure is the query's.
+Socket connectToAny(const Peer &peer, const std::vector<sockaddr_in> &addresses, Wait wait)
+{
+    for (std::size_t i = 0;; ++i) {
+        try {
+            return connectTo(peer, addresses[i], wait);
+        } catch (const WhoisError &) {
+            if (i + 1 == addresses.size() || Clock::now() >= wait.deadline)
+                throw;
+        }
+    }
+}
+
+void sendAll(const Peer &peer, const Socket &socket, std::string_view bytes, Wait wait)
 {
     while (!bytes.empty()) {
-        bytes.remove_prefix(transferSome(peer, "send to", socket.fd(), POLLOUT, limit, [&] {
+        bytes.remove_prefix(transferSome(peer, "send to", socket.fd(), POLLOUT, wait, [&] {
             return ::send(socket.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         }));
     }
 }
 
-// Gives the reply room for the next read, past its current size.
-void makeRoom(std::string &reply)
+// Gives the reply room for the next read, past its current size and up to `bound`.
+void makeRoom(std::string &reply, std::size_t bound)
 {
     if (reply.capacity() - reply.size() < readChunk)
-        reply.reserve(std::max(reply.capacity() * 2, readChunk));
-    reply.resize(std::min(reply.capacity(), reply.size() + readChunk));
+        reply.reserve(std::min(std::max(reply.capacity() * 2, readChunk), bound));
+    reply.resize(std::min({reply.capacity(), reply.size() + readChunk, bound}));
 }
 
-// Reads until the server closes; `limit` bounds each silence, not the whole reply.
-std::string readReply(const Peer &peer, const Socket &socket, std::chrono::milliseconds limit)
+// Reads until the server closes; `wait` bounds each silence and the whole query. A reply of
+// `bound` bytes gets one more read, into a byte of its own: a server that still has something to
+// say fails the query.
+std::string readReply(const Peer &peer, const Socket &socket, Wait wait, std::size_t bound)
 {
     std::string reply;
     std::size_t used = 0;
+    char beyond = 0;
     for (;;) {
-        if (used == reply.size())
-            makeRoom(reply);
+        if (used == reply.size() && used < bound)
+            makeRoom(reply, bound);
+        const bool full = used == bound;
         const std::size_t received =
-            transferSome(peer, "receive from", socket.fd(), POLLIN, limit, [&] {
-                return ::recv(socket.fd(), reply.data() + used, reply.size() - used, 0);
+            transferSome(peer, "receive from", socket.fd(), POLLIN, wait, [&] {
+                return full ? ::recv(socket.fd(), &beyond, 1, 0)
+                            : ::recv(socket.fd(), reply.data() + used, reply.size() - used, 0);
             });
         if (received == 0)
             break;
+        if (full)
+            peer.fail("receive from",
+                      "the reply is longer than " + std::to_string(bound) + " bytes");
         used += received;
     }
     reply.resize(used);
@@ -187,13 +277,12 @@ std::string readReply(const Peer &peer, const Socket &socket, std::chrono::milli
 std::string WhoisClient::ask(const std::string &query)
 {
     const Peer peer{host, port};
-    const sockaddr_in address = resolve(connectAddress.empty() ? peer : Peer{connectAddress, port});
-    const Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (socket.fd() < 0)
-        peer.failWithErrno("open a socket for", errno);
-    connectTo(peer, socket, address, connectTimeout);
-    sendAll(peer, socket, query + "\r\n", readTimeout);
-    return readReply(peer, socket, readTimeout);
+    const auto deadline = Clock::now() + queryTimeout;
+    const auto addresses = resolve(connectAddress.empty() ? peer : Peer{connectAddress, port},
+                                   {resolveTimeout, deadline});
+    const Socket socket = connectToAny(peer, addresses, {connectTimeout, deadline});
+    sendAll(peer, socket, query + "\r\n", {readTimeout, deadline});
+    return readReply(peer, socket, {readTimeout, deadline}, maxReplySize);
 }
 
 } // namespace lookup

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -14,7 +15,8 @@ public:
 };
 
 // One RFC 3912 exchange per query: connect to host:port over IPv4 TCP, send the query and CR LF,
-// read until the server closes. Replies are raw bytes, never converted.
+// read until the server closes. Replies are raw bytes, never converted. A name is looked up and
+// each of its IPv4 addresses tried in turn until one takes the connection.
 class WhoisClient {
 public:
     std::string host = "whois.internic.net";
@@ -22,10 +24,17 @@ public:
     // When not empty, connected to in place of `host`, which still names the server in every
     // failure: lets a test run real server names against its own loopback server.
     std::string connectAddress;
-    // Our own limits: a server that accepts and then never answers must not hang the program.
-    // readTimeout bounds each wait on a connected server (a silence), not the whole reply.
+    // Our own limits: no server, however slow, silent or talkative, may hold the program for long
+    // or fill its memory. queryTimeout bounds the whole query (name lookup, connecting, sending and
+    // reading together); inside it resolveTimeout bounds the name lookup, connectTimeout each
+    // connection attempt and readTimeout each wait on a connected server (a silence).
+    std::chrono::milliseconds queryTimeout{60'000};
+    std::chrono::milliseconds resolveTimeout{20'000};
     std::chrono::milliseconds connectTimeout{10'000};
     std::chrono::milliseconds readTimeout{30'000};
+    // A longer reply fails the query. Real replies are a few kilobytes; this keeps the reply and
+    // the view showing it far inside the memory of a small machine.
+    std::size_t maxReplySize = 64 * 1024 * 1024;
 
     // Returns every byte the server sent; throws WhoisError on any failure, a reset included.
     std::string ask(const std::string &query);

@@ -124,6 +124,7 @@ private slots:
     void scanAllRunSteps();
     void scanAllRunOverEveryServer();
     void singleRunFailure();
+    void failureOfAnyKindEndsRun_data();
     void failureOfAnyKindEndsRun();
     void scanAllRunFailure_data();
     void scanAllRunFailure();
@@ -249,12 +250,27 @@ void LookupRunsTest::singleRunFailure()
     QCOMPARE(queries.size(), 1u);
 }
 
+void LookupRunsTest::failureOfAnyKindEndsRun_data()
+{
+    QTest::addColumn<bool>("outOfMemory");
+    QTest::newRow("not even an exception class") << false;
+    QTest::newRow("out of memory") << true;
+}
+
 void LookupRunsTest::failureOfAnyKindEndsRun()
 {
+    QFETCH(bool, outOfMemory);
     struct RefusingWindows : RecordingWindows {
-        void appendLine(std::string_view) override { throw 42; }
+        bool outOfMemory = false;
+        void appendLine(std::string_view) override
+        {
+            if (outOfMemory)
+                throw std::bad_alloc();
+            throw 42;
+        }
     };
     RefusingWindows windows;
+    windows.outOfMemory = outOfMemory;
 
     click(lookup::lookUp, windows, replyThenClose("A\nB"));
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 #include <dlfcn.h>
 #include <netdb.h>
@@ -22,23 +23,44 @@ namespace {
 
 std::atomic<int> nameLookups{0};
 
+using Lookup = int (*)(const char *, const char *, const addrinfo *, addrinfo **);
+
 bool isReservedInvalid(std::string_view name)
 {
     return name.ends_with(".invalid");
 }
 
+// Two addresses for one name: nothing listens on the first, the fake servers on the second.
+int lookUpTwoAddresses(Lookup systemLookup, const addrinfo *hints, addrinfo **found)
+{
+    addrinfo numeric = *hints;
+    numeric.ai_flags |= AI_NUMERICHOST;
+    addrinfo *second = nullptr;
+    if (const int status = systemLookup("127.0.0.1", nullptr, &numeric, &second); status != 0)
+        return status;
+    if (const int status = systemLookup("127.0.0.2", nullptr, &numeric, found); status != 0)
+        return status;
+    (*found)->ai_next = second; // freeaddrinfo frees the chain node by node
+    return 0;
+}
+
 } // namespace
 
 // Stands in for the C library's name lookup to count the client's calls. Names under .invalid never
-// resolve (RFC 6761), so they are answered here and the tests send nothing off this machine.
+// resolve (RFC 6761), so they are answered here and the tests send nothing off this machine:
+// slow.invalid after a long wait, two-addresses.invalid with 127.0.0.2 and 127.0.0.1.
 extern "C" int getaddrinfo(const char *name, const char *service, const addrinfo *hints,
                            addrinfo **found)
 {
-    ++nameLookups;
-    if (name != nullptr && isReservedInvalid(name))
-        return EAI_NONAME;
-    using Lookup = int (*)(const char *, const char *, const addrinfo *, addrinfo **);
     static const auto systemLookup = reinterpret_cast<Lookup>(::dlsym(RTLD_NEXT, "getaddrinfo"));
+    ++nameLookups;
+    const std::string_view asked = name != nullptr ? name : "";
+    if (asked == "slow.invalid")
+        std::this_thread::sleep_for(3s);
+    if (asked == "two-addresses.invalid")
+        return lookUpTwoAddresses(systemLookup, hints, found);
+    if (isReservedInvalid(asked))
+        return EAI_NONAME;
     return systemLookup(name, service, hints, found);
 }
 
@@ -49,9 +71,12 @@ enum class Target {
     RefusingPort,
     RefusingConnectAddress,
     UnresolvableName,
+    SlowNameLookup,
     ResetAfterReply,
     SilentServer,
-    FullListenQueue
+    FullListenQueue,
+    TricklePastDeadline,
+    ReplyPastBound
 };
 
 constexpr auto shortLimit = 100ms;
@@ -91,6 +116,10 @@ struct Failing {
         case Target::UnresolvableName:
             whois = clientFor(43, "nosuchhost.invalid");
             break;
+        case Target::SlowNameLookup:
+            whois = clientFor(43, "slow.invalid");
+            whois.resolveTimeout = shortLimit;
+            break;
         case Target::ResetAfterReply:
             server = std::make_unique<FakeWhoisServer>(replyThenReset("% the whole reply\r\n"));
             whois = clientFor(server->port());
@@ -104,6 +133,16 @@ struct Failing {
             fullQueue = std::make_unique<FullBacklogListener>();
             whois = clientFor(fullQueue->port());
             whois.connectTimeout = shortLimit;
+            break;
+        case Target::TricklePastDeadline: // no silence reaches the read limit
+            server = std::make_unique<FakeWhoisServer>(trickle(std::string(100, 'x'), 1, 20ms));
+            whois = clientFor(server->port());
+            whois.queryTimeout = shortLimit;
+            break;
+        case Target::ReplyPastBound:
+            server = std::make_unique<FakeWhoisServer>(replyThenClose(std::string(1001, 'x')));
+            whois = clientFor(server->port());
+            whois.maxReplySize = 1000;
             break;
         }
     }
@@ -130,6 +169,7 @@ private slots:
     void reassemblesTrickledReply();
     void looksUpOnlyNames_data();
     void looksUpOnlyNames();
+    void triesEveryAddressInTurn();
     void failsAndCloses_data();
     void failsAndCloses();
     void connectAttemptToFullQueueWaits();
@@ -162,20 +202,25 @@ void WhoisClientTest::sendsQueryAndLineEnd()
 void WhoisClientTest::returnsEveryByte_data()
 {
     QTest::addColumn<QByteArray>("reply");
-    QTest::newRow("CR LF lines") << QByteArray("A\r\nB\r\n");
-    QTest::newRow("bytes above 127 and NUL") << QByteArray("\xc0\xff\x00\x80\n\x00", 6);
-    QTest::newRow("closed without a reply") << QByteArray();
+    QTest::addColumn<qsizetype>("maxReplySize");
+    const auto bound = qsizetype(lookup::WhoisClient{}.maxReplySize);
+    QTest::newRow("CR LF lines") << QByteArray("A\r\nB\r\n") << bound;
+    QTest::newRow("bytes above 127 and NUL") << QByteArray("\xc0\xff\x00\x80\n\x00", 6) << bound;
+    QTest::newRow("closed without a reply") << QByteArray() << bound;
     QByteArray large(3 * 1024 * 1024 + 7, '\0');
     for (qsizetype i = 0; i < large.size(); ++i)
         large[i] = static_cast<char>(i % 251);
-    QTest::newRow("3 MB") << large;
+    QTest::newRow("3 MB") << large << bound;
+    QTest::newRow("3 MB, exactly the bound") << large << large.size();
 }
 
 void WhoisClientTest::returnsEveryByte()
 {
     QFETCH(QByteArray, reply);
+    QFETCH(qsizetype, maxReplySize);
     const FakeWhoisServer server(replyThenClose(reply.toStdString()));
     auto whois = clientFor(server.port());
+    whois.maxReplySize = std::size_t(maxReplySize);
 
     QCOMPARE(bytes(whois.ask("example.ru")), reply);
 }
@@ -216,6 +261,16 @@ void WhoisClientTest::looksUpOnlyNames()
     QCOMPARE(nameLookups.load(), lookups);
 }
 
+// Nothing listens on the name's first address; the second one answers.
+void WhoisClientTest::triesEveryAddressInTurn()
+{
+    const FakeWhoisServer server(replyThenClose("ok"));
+    auto whois = clientFor(server.port(), "two-addresses.invalid");
+
+    QCOMPARE(whois.ask("example.ru"), std::string("ok"));
+    QCOMPARE(server.queries(), std::vector<std::string>{"example.ru\r\n"});
+}
+
 void WhoisClientTest::failsAndCloses_data()
 {
     QTest::addColumn<Target>("target");
@@ -237,6 +292,14 @@ void WhoisClientTest::failsAndCloses_data()
                                    << QByteArray(std::strerror(ETIMEDOUT)) << true;
     QTest::newRow("full listen queue") << Target::FullListenQueue << QByteArray("connect to")
                                        << QByteArray(std::strerror(ETIMEDOUT)) << true;
+    QTest::newRow("slow name lookup") << Target::SlowNameLookup << QByteArray("resolve")
+                                      << QByteArray(std::strerror(ETIMEDOUT)) << true;
+    QTest::newRow("trickle past the deadline")
+        << Target::TricklePastDeadline << QByteArray("receive from")
+        << QByteArray(std::strerror(ETIMEDOUT)) << true;
+    QTest::newRow("reply past the bound")
+        << Target::ReplyPastBound << QByteArray("receive from")
+        << QByteArray("the reply is longer than 1000 bytes") << false;
 }
 
 // Whatever step fails, the error names it, the server and the reason, and no descriptor stays open.
