@@ -48,9 +48,14 @@ bool Application::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        showError(applicationTitle, messageOf(std::current_exception()));
+        showFailure(std::current_exception());
         return true;
     }
+}
+
+void showFailure(std::exception_ptr failure)
+{
+    showError(applicationTitle, messageOf(failure));
 }
 
 QString withFullStop(const QString &message)

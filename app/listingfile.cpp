@@ -1,59 +1,72 @@
 #include "app/listingfile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
+#include <string>
 #include <unistd.h>
 
 namespace {
 
 // The system's words for the error, without the trailing spaces, line breaks and full stops
 // that the error box would double.
-std::string reason(int error)
+std::string trimmed(std::string text)
 {
-    std::string text = std::strerror(error);
     while (!text.empty() && std::strchr(" \r\n.", text.back()))
         text.pop_back();
     return text;
 }
 
-class File {
-public:
-    explicit File(const QString &path)
-        : fd_(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                     0666))
-    {
-        if (fd_ < 0)
-            throw std::runtime_error("Cannot create file \"" + path.toStdString() + "\". " +
-                                     reason(errno));
-    }
-    ~File() { ::close(fd_); }
-    File(const File &) = delete;
-    File &operator=(const File &) = delete;
+// Why the file could not be created. Two refusals QSaveFile words in its own terms are given in
+// the system's; for the rest its message is the system's description of the error.
+std::string whyNotCreated(const QString &path, const QFileDevice &file)
+{
+    if (QFileInfo(path).isDir())
+        return trimmed(std::strerror(EISDIR));
+    if (QFileInfo::exists(path) && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        return trimmed(std::strerror(errno));
+    return trimmed(file.errorString().toStdString());
+}
 
-    void write(const char *data, qsizetype size)
-    {
-        while (size > 0) {
-            const ssize_t written = ::write(fd_, data, size);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                throw std::runtime_error("Stream write error");
-            data += written;
-            size -= written;
-        }
-    }
+// A device or a pipe has no content to lose, and cannot be replaced by a new file.
+bool isSpecialFile(const QString &path)
+{
+    const QFileInfo target(path); // a symbolic link stands for the file it points to
+    return target.exists() && !target.isFile() && !target.isDir();
+}
 
-private:
-    int fd_;
-};
+// Unbuffered: every write reaches the file at once, so any failure shows here.
+void writeAll(QFileDevice &file, const QString &path, const QByteArray &listing)
+{
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw std::runtime_error("Cannot create file \"" + path.toStdString() + "\". " +
+                                 whyNotCreated(path, file));
+    if (file.write(listing) != listing.size())
+        throw std::runtime_error("Stream write error");
+}
+
+// The new file's bytes are on the disk: a full disk or a failing device that the writes did not
+// report shows here, before the new file replaces anything.
+bool reachedDisk(const QSaveFile &file)
+{
+    return ::fsync(file.handle()) == 0;
+}
 
 } // namespace
 
 void saveListing(const QString &path, const QByteArray &listing)
 {
-    File file(path);
-    file.write(listing.constData(), listing.size());
+    if (isSpecialFile(path)) {
+        QFile device(path);
+        writeAll(device, path, listing);
+        return;
+    }
+    // Until commit() the new file has no name; leaving without it removes the file.
+    QSaveFile file(path);
+    writeAll(file, path, listing);
+    if (!reachedDisk(file) || !file.commit())
+        throw std::runtime_error("Stream write error");
 }

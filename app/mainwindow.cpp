@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/application.h"
 #include "app/listingfile.h"
 #include "app/lookupwindows.h"
 #include "controls/autosizelabels.h"
@@ -88,12 +89,15 @@ void MainWindow::onListLookUpClicked()
     windows.flush();
 }
 
+// A failed save ends here, in the error box.
 void MainWindow::onSaveClicked()
 {
-    const auto chosen = saveDialog.choose(this);
-    if (!chosen)
-        return;
-    saveListing(*chosen + QStringLiteral(".txt"), ui->resultView->listing());
+    try {
+        if (const auto chosen = saveDialog.choose(this))
+            saveListing(*chosen + QStringLiteral(".txt"), ui->resultView->listing());
+    } catch (...) {
+        showFailure(std::current_exception());
+    }
 }
 
 void MainWindow::onAboutClicked()

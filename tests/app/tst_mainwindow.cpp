@@ -13,8 +13,10 @@
 
 #include "tests/support/fakewhoisserver.h"
 #include "tests/support/findcontrol.h"
+#include "tests/support/messageboxcatcher.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -100,8 +102,6 @@ private slots:
     void save_data();
     void save();
     void saveStartsOnLastName();
-    void saveFailureLeavesFilesAlone();
-    void saveWriteFailure();
 };
 
 void MainWindowTest::createdState()
@@ -386,26 +386,47 @@ void MainWindowTest::listLookupOverEmptyListSavesEmptyFile()
 
 void MainWindowTest::save_data()
 {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("typed");   // in a fresh folder, where full.txt is /dev/full
+    QTest::addColumn<QString>("written"); // the file that then holds the listing, if any
+    QTest::addColumn<QString>("shown");   // the error box's text, if any; <path>: the file
     QTest::newRow("plain name") << "report"
-                                << "report.txt";
+                                << "report.txt" << QString();
     QTest::newRow("already .txt") << "report.txt"
-                                  << "report.txt.txt";
+                                  << "report.txt.txt" << QString();
+    QTest::newRow("missing folder") << "no/such/folder/report" << QString()
+                                    << "Cannot create file \"<path>\". No such file or directory.";
+    QTest::newRow("write fails") << "full" << QString() << "Stream write error.";
 }
 
+// A failed save is caught by its handler and shown in the error box; nothing else changes.
 void MainWindowTest::save()
 {
     QFETCH(QString, typed);
     QFETCH(QString, written);
+    QFETCH(QString, shown);
     QTemporaryDir dir;
+    QVERIFY(QFile::link("/dev/full", dir.filePath("full.txt")));
     mainWindow->saveDialog.ask = [&](QWidget *, const QString &) -> std::optional<QString> {
         return dir.filePath(typed);
     };
+    MessageBoxCatcher box;
+    if (!shown.isEmpty())
+        box.arm();
     mainWindow->onSaveClicked();
-    // Before any lookup the view holds one empty line.
-    QCOMPARE(readFile(dir.filePath(written)), QByteArray("\r\n"));
-    QVERIFY(!QFile::exists(dir.filePath(typed)) || typed == written);
+
+    if (!written.isEmpty()) // before any lookup the view holds one empty line
+        QCOMPARE(readFile(dir.filePath(written)), QByteArray("\r\n"));
+    QStringList files{"full.txt"};
+    if (!written.isEmpty())
+        files << written;
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System), files);
+    QCOMPARE(box.text, shown.replace("<path>", dir.filePath(typed) + ".txt"));
+    if (!shown.isEmpty()) {
+        QCOMPARE(box.caption, QString("Whois"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+    }
+    QCOMPARE(mainWindow->saveDialog.fileName(), dir.filePath(typed));
+    QCOMPARE(control<ResultView>("resultView")->listing(), QByteArray("\r\n"));
 }
 
 void MainWindowTest::saveStartsOnLastName()
@@ -427,43 +448,6 @@ void MainWindowTest::saveStartsOnLastName()
     };
     mainWindow->onSaveClicked();
     QVERIFY(!QFile::exists(dir.filePath("a.txt")));
-}
-
-void MainWindowTest::saveFailureLeavesFilesAlone()
-{
-    QTemporaryDir dir;
-    QFile other(dir.filePath("keep.txt"));
-    QVERIFY(other.open(QIODevice::WriteOnly));
-    other.write("kept");
-    other.close();
-    const QString missing = dir.filePath("no/such/folder/report");
-    mainWindow->saveDialog.ask = [&](QWidget *, const QString &) -> std::optional<QString> {
-        return missing;
-    };
-    try {
-        mainWindow->onSaveClicked();
-        QFAIL("saving into a missing folder must fail");
-    } catch (const std::runtime_error &e) {
-        QCOMPARE(QString::fromUtf8(e.what()),
-                 QString("Cannot create file \"%1.txt\". No such file or directory").arg(missing));
-    }
-    QCOMPARE(readFile(dir.filePath("keep.txt")), QByteArray("kept"));
-    QCOMPARE(mainWindow->saveDialog.fileName(), missing);
-}
-
-void MainWindowTest::saveWriteFailure()
-{
-    QTemporaryDir dir;
-    QVERIFY(QFile::link("/dev/full", dir.filePath("full.txt")));
-    mainWindow->saveDialog.ask = [&](QWidget *, const QString &) -> std::optional<QString> {
-        return dir.filePath("full");
-    };
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, mainWindow->onSaveClicked());
-    try {
-        mainWindow->onSaveClicked();
-    } catch (const std::runtime_error &e) {
-        QCOMPARE(QByteArray(e.what()), QByteArray("Stream write error"));
-    }
 }
 
 int main(int argc, char **argv)

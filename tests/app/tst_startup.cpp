@@ -5,8 +5,9 @@
 #include "windows/addresslisteditor.h"
 #include "windows/servererrorwindow.h"
 
+#include "tests/support/messageboxcatcher.h"
+
 #include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
@@ -14,24 +15,6 @@
 namespace {
 
 MainWindow *mainWindow = nullptr;
-
-// Answers the next message box from inside its own loop and keeps what it showed.
-struct MessageBoxCatcher {
-    QString caption, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-
-    void arm()
-    {
-        QTimer::singleShot(0, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            caption = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            box->accept();
-        });
-    }
-};
 
 } // namespace
 
@@ -101,21 +84,19 @@ void StartupTest::windowsAreCreatedHidden()
     QCOMPARE(QApplication::applicationName(), QString("Whois"));
 }
 
+// The last resort for a handler that lets a failure escape. It is tried with a queued call: a
+// mouse event that an exception passes through is copied by Qt and never freed.
 void StartupTest::escapingExceptionShowsErrorBoxAndGoesOn()
 {
-    QPushButton button;
-    connect(&button, &QPushButton::clicked, [] { throw std::runtime_error("Stream write error"); });
-    MessageBoxCatcher box;
-    box.arm();
-    button.show();
-    QTest::mouseClick(&button, Qt::LeftButton);
-    QCOMPARE(box.caption, QString("Whois"));
-    QCOMPARE(box.text, QString("Stream write error."));
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    // The program goes on: the same button works again.
-    box.arm();
-    QTest::mouseClick(&button, Qt::LeftButton);
-    QCOMPARE(box.text, QString("Stream write error."));
+    for (int attempt = 0; attempt < 2; ++attempt) { // the program goes on: it works again
+        QTimer::singleShot(0, [] { throw std::runtime_error("Stream write error"); });
+        MessageBoxCatcher box;
+        box.arm();
+        QCoreApplication::processEvents();
+        QCOMPARE(box.caption, QString("Whois"));
+        QCOMPARE(box.text, QString("Stream write error."));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+    }
 }
 
 void StartupTest::closingSecondaryWindowOnlyHidesIt()
