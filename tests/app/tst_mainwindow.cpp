@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,7 +74,46 @@ QList<QByteArray> resultLines()
     return lines;
 }
 
+// How a text gets into the address field.
+enum class Entry { PasteKeys, ContextMenu, Typed, SetFromCode };
+
+void enter(XpLineEdit *field, Entry entry, const QString &text)
+{
+    field->setFocus();
+    QGuiApplication::clipboard()->setText(text);
+    switch (entry) {
+    case Entry::PasteKeys:
+        QTest::keySequence(field, QKeySequence::Paste);
+        break;
+    case Entry::ContextMenu: {
+        QContextMenuEvent menuRequest(QContextMenuEvent::Keyboard, QPoint(5, 5));
+        QApplication::sendEvent(field, &menuRequest);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        const auto actions = menu->actions();
+        // Found by its shortcut, which any translation keeps.
+        const QString pasteKeys =
+            QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        const auto paste = std::find_if(actions.begin(), actions.end(), [&](QAction *action) {
+            return action->text().endsWith(u'\t' + pasteKeys);
+        });
+        QVERIFY(paste != actions.end());
+        (*paste)->trigger();
+        menu->close();
+        break;
+    }
+    case Entry::Typed:
+        QTest::keyClicks(field, text);
+        break;
+    case Entry::SetFromCode:
+        field->setText(field->text() + text);
+        break;
+    }
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Entry)
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -93,6 +133,8 @@ private slots:
     void windowEnableRule_data();
     void windowEnableRule();
     void singleLookupKeepsReplyBytes();
+    void addressIsOneQueryLine_data();
+    void addressIsOneQueryLine();
     void scanAllLookup();
     void scanAllShowsEachServerInItsCharset();
     void failedLookupDisablesUntilErrorWindowHides_data();
@@ -252,6 +294,52 @@ void MainWindowTest::singleLookupKeepsReplyBytes()
     mainWindow->onSaveClicked();
     // The CR of every reply line stays in front of the CR LF the listing adds.
     QCOMPARE(readFile(dir.filePath("reply.txt")), QByteArray("A\r\r\nB\xcf\xf0\r\r\n"));
+}
+
+void MainWindowTest::addressIsOneQueryLine_data()
+{
+    QTest::addColumn<QString>("before"); // in the field already, the cursor at its end
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("pasted CR LF inside") << "" << Entry::PasteKeys << "x.ru\r\nINJECTED-LINE"
+                                         << QByteArray("x.ru INJECTED-LINE\r\n");
+    QTest::newRow("pasted line breaks at the ends") << "" << Entry::PasteKeys << "\r\n\nx.ru\r\n"
+                                                    << QByteArray("x.ru\r\n");
+    QTest::newRow("pasted after typed text") << "whois-" << Entry::PasteKeys << "\nx.ru\n"
+                                             << QByteArray("whois-x.ru\r\n");
+    QTest::newRow("pasted LF and CR inside")
+        << "" << Entry::PasteKeys << "a\nb\rc" << QByteArray("a b c\r\n");
+    QTest::newRow("pasted NUL and other controls")
+        << "" << Entry::PasteKeys << QString::fromLatin1("x\0.r\x01u\t\x1b", 8)
+        << QByteArray("x.ru\r\n");
+    QTest::newRow("context menu paste") << "" << Entry::ContextMenu << "x.ru\r\nINJECTED-LINE\r\n"
+                                        << QByteArray("x.ru INJECTED-LINE\r\n");
+    QTest::newRow("set from code")
+        << "" << Entry::SetFromCode << QString::fromLatin1("\na\r\nb\0c", 8)
+        << QByteArray(" a bc\r\n");
+    QTest::newRow("typed, spaces kept")
+        << "" << Entry::Typed << "  x.ru  " << QByteArray("  x.ru  \r\n");
+    QTest::newRow("empty") << "" << Entry::Typed << "" << QByteArray("\r\n");
+}
+
+// Whatever way a text gets into the address field, the query is one line, as the field shows it.
+void MainWindowTest::addressIsOneQueryLine()
+{
+    QFETCH(QString, before);
+    QFETCH(Entry, entry);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, sent);
+    testsupport::FakeWhoisServer server(testsupport::replyThenClose("ok"));
+    useLoopbackServers(server);
+    mainWindow->bringUp();
+    auto *field = control<XpLineEdit>("addressField");
+    field->setText(before);
+    enter(field, entry, text);
+    QCOMPARE(field->text().toUtf8() + "\r\n", sent);
+    mainWindow->onLookUpClicked();
+
+    QCOMPARE(server.queries(), std::vector<std::string>{sent.toStdString()});
 }
 
 void MainWindowTest::scanAllLookup()
