@@ -103,5 +103,10 @@ void LookupWindows::pause(std::chrono::milliseconds duration)
 
 void LookupWindows::flush()
 {
-    ui_.resultView->showAppended();
+    try {
+        ui_.resultView->showAppended();
+    } catch (...) {
+        setMainWindowEnabled(false);
+        showErrorWindow();
+    }
 }

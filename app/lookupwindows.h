@@ -39,7 +39,8 @@ public:
     void showErrorWindow() override;
     void pause(std::chrono::milliseconds duration) override;
 
-    // Shows the appended lines in the result view.
+    // Shows the appended lines in the result view. Running out of memory there fails the run like
+    // any of its steps: the main window stays disabled and the error window shows.
     void flush();
 
 private:

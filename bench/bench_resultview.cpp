@@ -235,8 +235,37 @@ void registerNavigation()
     }
 }
 
+// A reply of the given size shown in the view: as one line without any break (a hostile server's),
+// or, the anchor, as lines of 60 characters.
+void showReply(benchmark::State &state, std::size_t lineLength)
+{
+    const auto size = std::size_t(state.range(0));
+    for (auto _ : state) {
+        ResultView view;
+        view.resize(433, 209);
+        view.clearLines();
+        for (std::size_t at = 0; at < size; at += lineLength)
+            view.appendLine(std::string(std::min(lineLength, size - at), 'A'));
+        view.showAppended();
+        benchmark::DoNotOptimize(view.document());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * state.range(0));
+}
+
+void BM_ShowOneLongLine(benchmark::State &state)
+{
+    showReply(state, std::size_t(state.range(0)));
+}
+
+void BM_ShowShortLines(benchmark::State &state)
+{
+    showReply(state, 60);
+}
+
 } // namespace
 
+BENCHMARK(BM_ShowOneLongLine)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowShortLines)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetPlainText)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleRun)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <algorithm>
+#include <stdexcept>
 #include <string_view>
 
 namespace {
@@ -19,6 +20,11 @@ namespace {
 // line break).
 constexpr int LinesPerParagraph = 64;
 constexpr qsizetype LinesPerInsertion = 256 * LinesPerParagraph;
+
+// The layout wraps a line that offers no break in time that grows with the square of its length
+// (a 1 MiB line took 84 s), and lays out a whole paragraph once any of it is in sight. So a longer
+// line shows as paragraphs of this many characters, of which only those in sight are laid out.
+constexpr qsizetype LongestShownPiece = 4096;
 
 // Shaping a paragraph's text is most of what drawing it or moving the cursor through it costs, and
 // a text layout throws its shapes away each time unless told to keep them. The view keeps them for
@@ -45,6 +51,24 @@ protected:
     }
 };
 
+// Cuts the shown line that `text` holds from `from` on into paragraphs of LongestShownPiece
+// characters, never between the two halves of a surrogate pair.
+void cutIntoPieces(QString &text, qsizetype from)
+{
+    if (text.size() - from <= LongestShownPiece)
+        return;
+    const QString line = text.sliced(from);
+    text.truncate(from);
+    QStringView rest(line);
+    while (rest.size() > LongestShownPiece) {
+        const qsizetype piece =
+            LongestShownPiece - (rest.at(LongestShownPiece - 1).isHighSurrogate() ? 1 : 0);
+        text.append(rest.first(piece)).append(QChar(u'\n'));
+        rest = rest.sliced(piece);
+    }
+    text.append(rest);
+}
+
 } // namespace
 
 ResultView::ResultView(QWidget *parent) : QPlainTextEdit(parent), starts_{0, 0}
@@ -65,6 +89,12 @@ ResultView::ResultView(QWidget *parent) : QPlainTextEdit(parent), starts_{0, 0}
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
+void ResultView::setCapacity(qsizetype maxLines, qsizetype maxBytes)
+{
+    maxLines_ = maxLines;
+    maxBytes_ = maxBytes;
+}
+
 void ResultView::clearLines()
 {
     bytes_.clear();
@@ -83,6 +113,8 @@ void ResultView::setDisplayCharset(QByteArrayView charset)
 
 void ResultView::appendLine(std::string_view line)
 {
+    if (lineCount() >= maxLines_ || qsizetype(line.size()) > maxBytes_ - bytes_.size())
+        throw std::length_error("the result view is full");
     bytes_.append(line.data(), qsizetype(line.size()));
     starts_.push_back(bytes_.size());
 }
@@ -116,7 +148,9 @@ void ResultView::insertParagraphs(QTextCursor &end, qsizetype last)
     if (shownLines_ > 0) // after the lines the view holds, a new paragraph first
         shown.append(QChar(u'\n'));
     for (qsizetype i = shownLines_; i < last; ++i) {
+        const qsizetype lineStart = shown.size();
         decoder_.appendShown(shown, i, lineView(i));
+        cutIntoPieces(shown, lineStart);
         const bool paragraphFull = (i + 1) % LinesPerParagraph == 0;
         shown.append(paragraphFull ? QChar(u'\n') : QChar(QChar::LineSeparator));
     }

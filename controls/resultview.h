@@ -18,15 +18,25 @@ class CopiedText;
 // decodes them only for display, as LineDecoder does, each line in the display charset it was
 // appended under. Copying as text gives the lines as shown, one per line.
 // Change it only through clearLines() and appendLine(); it starts with one empty line.
+// A line too long for the text layout to wrap in good time shows in pieces, each on rows of its
+// own; its bytes stay one line.
 class ResultView : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit ResultView(QWidget *parent = nullptr);
     ~ResultView() override;
 
+    // What the view holds at most, whatever servers send: well under 1 GB of memory when both
+    // are reached, and far less than the text document's own limit of 2^31 characters.
+    static constexpr qsizetype DefaultMaxLines = 8 * 1024 * 1024;
+    static constexpr qsizetype DefaultMaxBytes = 128 * 1024 * 1024;
+    void setCapacity(qsizetype maxLines, qsizetype maxBytes);
+
     // Afterwards there are no lines and listing() is empty.
     void clearLines();
     // Keeps the line's bytes; it shows at the next showAppended(). An empty line is a line too.
+    // Throws std::length_error, keeping what it holds, when the line would take the view past
+    // its capacity.
     void appendLine(std::string_view line);
     // Shows every line appended since the last call, in one step, and scrolls to the end.
     void showAppended();
@@ -57,6 +67,8 @@ private:
     QByteArray bytes_;              // all lines, back to back
     std::vector<qsizetype> starts_; // where each line starts in bytes_, then where the last ends
     qsizetype shownLines_ = 1;      // how many of them the document holds
+    qsizetype maxLines_ = DefaultMaxLines;
+    qsizetype maxBytes_ = DefaultMaxBytes;
     LineDecoder decoder_;
     mutable std::vector<QPointer<CopiedText>> copies_; // that still read from the document
     std::vector<int> shapedParagraphs_;                // by block number, the oldest first

@@ -74,6 +74,9 @@ QList<QByteArray> resultLines()
     return lines;
 }
 
+// What a server does to the program, each against a limit made small for the test.
+enum class Hostile { PastTheReplyBound, PastTheDeadline, FillingTheView };
+
 // How a text gets into the address field.
 enum class Entry { PasteKeys, ContextMenu, Typed, SetFromCode };
 
@@ -86,7 +89,8 @@ void enter(XpLineEdit *field, Entry entry, const QString &text)
         QTest::keySequence(field, QKeySequence::Paste);
         break;
     case Entry::ContextMenu: {
-        QContextMenuEvent menuRequest(QContextMenuEvent::Keyboard, QPoint(5, 5));
+        QContextMenuEvent menuRequest(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                      field->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(field, &menuRequest);
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(menu);
@@ -114,6 +118,7 @@ void enter(XpLineEdit *field, Entry entry, const QString &text)
 } // namespace
 
 Q_DECLARE_METATYPE(Entry)
+Q_DECLARE_METATYPE(Hostile)
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -139,6 +144,8 @@ private slots:
     void scanAllShowsEachServerInItsCharset();
     void failedLookupDisablesUntilErrorWindowHides_data();
     void failedLookupDisablesUntilErrorWindowHides();
+    void hostileServerFailsTheRun_data();
+    void hostileServerFailsTheRun();
     void listLookupAsksEditorAddressesInOrder();
     void listLookupOverEmptyListSavesEmptyFile();
     void save_data();
@@ -440,6 +447,41 @@ void MainWindowTest::failedLookupDisablesUntilErrorWindowHides()
     tickPollers();
     QVERIFY(mainWindow->inputEnabled());
     QCOMPARE(control<XpLineEdit>("addressField")->text(), QString("example.ru"));
+}
+
+void MainWindowTest::hostileServerFailsTheRun_data()
+{
+    QTest::addColumn<Hostile>("hostile");
+    QTest::addColumn<int>("linesKept");
+    QTest::newRow("a reply past the bound") << Hostile::PastTheReplyBound << 0;
+    QTest::newRow("a trickle past the deadline") << Hostile::PastTheDeadline << 0;
+    QTest::newRow("more lines than the view holds") << Hostile::FillingTheView << 5;
+}
+
+// Each ends the run as a failed query does: the error window, the main window disabled, the
+// lines appended before the failure kept.
+void MainWindowTest::hostileServerFailsTheRun()
+{
+    QFETCH(Hostile, hostile);
+    QFETCH(int, linesKept);
+    const std::string lines(100, '\n');
+    testsupport::FakeWhoisServer server(
+        hostile == Hostile::PastTheDeadline
+            ? testsupport::trickle(lines, 1, std::chrono::milliseconds(20))
+            : testsupport::replyThenClose(lines));
+    useLoopbackServers(server);
+    if (hostile == Hostile::PastTheReplyBound)
+        mainWindow->whoisClient.maxReplySize = 99;
+    if (hostile == Hostile::PastTheDeadline)
+        mainWindow->whoisClient.queryTimeout = std::chrono::milliseconds(200);
+    if (hostile == Hostile::FillingTheView)
+        control<ResultView>("resultView")->setCapacity(5, 1000);
+    mainWindow->bringUp();
+    mainWindow->onLookUpClicked();
+
+    QVERIFY(mainWindow->errorWindow()->isVisible());
+    QVERIFY(!mainWindow->inputEnabled());
+    QCOMPARE(resultLines(), QList<QByteArray>(linesKept));
 }
 
 void MainWindowTest::listLookupAsksEditorAddressesInOrder()

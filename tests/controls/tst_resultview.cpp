@@ -100,6 +100,10 @@ private slots:
     void copiesLinesWithLineFeeds();
     void copyOutlivesTheLines();
     void showsAppendedLinesInOneStep();
+    void showsLongLinesInPieces_data();
+    void showsLongLinesInPieces();
+    void refusesLinesPastCapacity_data();
+    void refusesLinesPastCapacity();
     void isReadOnly();
 };
 
@@ -495,6 +499,65 @@ void MemoTest::showsAppendedLinesInOneStep()
     QCOMPARE(view.document()->lineCount(), count);
     view.showAppended(); // nothing new: nothing changes
     QCOMPARE(shownLines(view).size(), count);
+}
+
+void MemoTest::showsLongLinesInPieces_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("pieces");
+    QTest::newRow("4096 characters") << QByteArray(4096, 'A') << 1;
+    QTest::newRow("4097 characters") << QByteArray(4097, 'A') << 2;
+    QTest::newRow("1 MiB") << QByteArray(1024 * 1024, 'A') << 256;
+    QTest::newRow("windows-1251") << QByteArray(9000, '\xcf') << 3;
+    QByteArray emoji = "a"; // then pairs of UTF-16 halves, the cut falling inside one
+    for (int i = 0; i < 3000; ++i)
+        emoji += "\xf0\x9f\x98\x80";
+    QTest::newRow("surrogate pair at the cut") << emoji << 2;
+}
+
+// The bytes stay one line; the display cuts it into paragraphs of at most 4096 characters.
+void MemoTest::showsLongLinesInPieces()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, pieces);
+    ResultView view;
+    view.clearLines();
+    view.appendLines({line.toStdString()});
+
+    QCOMPARE(view.lineCount(), 1);
+    QCOMPARE(view.line(0), line);
+    QCOMPARE(view.document()->blockCount(), pieces);
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        QVERIFY(block.length() - 1 <= 4096);
+        QVERIFY(!block.text().back().isHighSurrogate());
+    }
+}
+
+void MemoTest::refusesLinesPastCapacity_data()
+{
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<int>("taken"); // the rest is refused
+    QTest::newRow("lines") << Lines{"1", "2", "3", "4"} << 3;
+    QTest::newRow("bytes") << Lines{"12345", "67890", "x"} << 2;
+    QTest::newRow("one line past all bytes") << Lines{"12345678901"} << 0;
+}
+
+// A view set to hold at most 3 lines and 10 bytes.
+void MemoTest::refusesLinesPastCapacity()
+{
+    QFETCH(Lines, lines);
+    QFETCH(int, taken);
+    ResultView view;
+    view.clearLines();
+    view.setCapacity(3, 10);
+    for (int i = 0; i < taken; ++i)
+        view.appendLine(lines[size_t(i)]);
+    QVERIFY_THROWS_EXCEPTION(std::length_error, view.appendLine(lines[size_t(taken)]));
+    QCOMPARE(view.lineCount(), qsizetype(taken));
+    QByteArray listing;
+    for (int i = 0; i < taken; ++i)
+        listing += bytes(lines[size_t(i)]) + "\r\n";
+    QCOMPARE(view.listing(), listing);
 }
 
 void MemoTest::isReadOnly()
