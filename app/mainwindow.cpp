@@ -4,6 +4,7 @@
 #include "app/listingfile.h"
 #include "app/lookupwindows.h"
 #include "controls/autosizelabels.h"
+#include "controls/busycursor.h"
 #include "controls/poller.h"
 #include "lookup/lookupruns.h"
 #include "ui_mainwindow.h"
@@ -77,15 +78,20 @@ void MainWindow::createSecondaryWindows()
 
 void MainWindow::onLookUpClicked()
 {
-    LookupWindows windows(*ui, *this, *errorWindow_, *listEditor_);
-    lookup::lookUp(windows, whoisClient);
-    windows.flush();
+    runLookup(lookup::lookUp);
 }
 
 void MainWindow::onListLookUpClicked()
 {
+    runLookup(lookup::lookUpList);
+}
+
+// The run holds the event loop until it ends, with the busy cursor over the program.
+void MainWindow::runLookup(void (*run)(lookup::RunWindows &, lookup::WhoisClient &))
+{
+    const BusyCursor busy;
     LookupWindows windows(*ui, *this, *errorWindow_, *listEditor_);
-    lookup::lookUpList(windows, whoisClient);
+    run(windows, whoisClient);
     windows.flush();
 }
 

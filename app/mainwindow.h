@@ -2,6 +2,7 @@
 
 #include "app/savedialog.h"
 #include "controls/programwindow.h"
+#include "lookup/lookupruns.h"
 #include "lookup/whoisclient.h"
 
 #include <memory>
@@ -52,6 +53,7 @@ private:
     void connectHandlers();
     void startPollers();
     void createSecondaryWindows();
+    void runLookup(void (*run)(lookup::RunWindows &, lookup::WhoisClient &));
 
     std::unique_ptr<Ui::MainWindow> ui;
     QTimer *windowStatePoller = nullptr;

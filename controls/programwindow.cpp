@@ -13,14 +13,9 @@ namespace {
 
 bool isInput(QEvent::Type type)
 {
+    if (InputFence::isStamped(type))
+        return true;
     switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
     case QEvent::Shortcut:
     case QEvent::ContextMenu:
@@ -56,6 +51,18 @@ ProgramWindow::ProgramWindow(QWidget *parent, Qt::WindowType type)
     setPalette(black);
     setWindowIcon(programIcon());
     qApp->installEventFilter(this);
+}
+
+void ProgramWindow::setInputEnabled(bool enabled)
+{
+    if (enabled && !enabled_)
+        fence_.raise();
+    enabled_ = enabled;
+}
+
+bool ProgramWindow::takesInput(const QEvent *event)
+{
+    return enabled_ && !fence_.holdsBack(event);
 }
 
 void ProgramWindow::fixSize()
@@ -130,8 +137,8 @@ bool ProgramWindow::event(QEvent *event)
 
 bool ProgramWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!enabled_ && watched->isWidgetType() && isInput(event->type()) &&
-        static_cast<QWidget *>(watched)->window() == this)
+    if (watched->isWidgetType() && isInput(event->type()) &&
+        static_cast<QWidget *>(watched)->window() == this && !takesInput(event))
         return true;
     return QWidget::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/inputfence.h"
+
 #include <QMargins>
 #include <QPoint>
 #include <QSize>
@@ -9,6 +11,8 @@
 // a black background, the program icon, centring on the primary screen at the first showing only,
 // and an enabled flag of its own. QWidget::setEnabled(false) on a window would grey out every
 // control; our flag only stops input from reaching the window, so its controls keep their look.
+// Input given while the flag was cleared is dropped also when it is delivered after the flag is
+// set again, as it is when a handler held the event loop meanwhile (see InputFence).
 // A secondary window is created with the main window as parent. A Qt::Dialog one is transient
 // for it: the window manager keeps it above the main window and out of the task bar. Closing any
 // window hides it (the main window ends the program).
@@ -18,7 +22,7 @@ public:
     explicit ProgramWindow(QWidget *parent = nullptr, Qt::WindowType type = Qt::Window);
 
     bool inputEnabled() const { return enabled_; }
-    void setInputEnabled(bool enabled) { enabled_ = enabled; }
+    void setInputEnabled(bool enabled);
 
     // Brings a hidden window up, centred the first time, and activates it; a visible one is left
     // alone, neither raised nor activated.
@@ -41,7 +45,10 @@ private:
     void centreOnScreen();
     void followApplicationState(Qt::ApplicationState state);
 
+    bool takesInput(const QEvent *event);
+
     bool enabled_ = true;
+    InputFence fence_{this};
     bool placed_ = false;
     bool frameSeen_ = false;
     QMargins centredWithFrame_;

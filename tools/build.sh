@@ -12,7 +12,7 @@ packages=(
   g++ cmake make pkgconf clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libbenchmark-dev
-  xvfb xauth xdotool x11-utils libx11-dev fonts-dejavu-core fonts-liberation2
+  xvfb xauth xdotool x11-utils libx11-dev libxcb1-dev libxfixes-dev fonts-dejavu-core fonts-liberation2
   util-linux mount iproute2 dpkg-dev file
   qt6-translations-l10n
   lintian appstream desktop-file-utils man-db debootstrap debian-archive-keyring

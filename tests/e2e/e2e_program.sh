@@ -313,11 +313,10 @@ first_reply_line() {
     printf '\r\n'
 }
 
-# save_listing NAME EXPECTED-FILE [as-offered]: the save command through the real dialog, typing
-# the full path WORK/saved/NAME, or with "as-offered" accepting the name the dialog comes up with;
-# either way the program must write WORK/saved/NAME.txt with the expected bytes.
-save_listing() {
-    local path="$work/saved/$1" main_window=$main dialog="" _
+# save_as PATH [as-offered]: the save command through the real dialog, typing the full path PATH,
+# or with "as-offered" accepting the name the dialog comes up with. False when no dialog came up.
+save_as() {
+    local main_window=$main dialog="" _
     for _ in 1 2 3; do
         click "$main_window" "${save_button[@]}"
         wait_for 5 eval 'dialog=$(visible_named "" | grep -vx "$main_window" | head -1); [ -n "$dialog" ]' && break
@@ -325,17 +324,24 @@ save_listing() {
     if [ -z "$dialog" ]; then
         fail "save ($1): no file dialog came up"
         describe_screen
-        return
+        return 1
     fi
     focus "$dialog" || fail "save ($1): cannot focus the file dialog"
-    if [ "${3:-}" != as-offered ]; then
+    if [ "${2:-}" != as-offered ]; then
         xdotool key ctrl+a
-        type_text "$path"
+        type_text "$1"
     fi
-    shot "save-dialog-$1"
+    shot "save-dialog-$(basename "$1")"
     xdotool key Return
     wait_for 10 eval '! visible_named "" | grep -qx "$dialog"' ||
         fail "save ($1): the file dialog stayed open"
+}
+
+# save_listing NAME EXPECTED-FILE [as-offered]: save_as WORK/saved/NAME; the program must write
+# WORK/saved/NAME.txt with the expected bytes.
+save_listing() {
+    local path="$work/saved/$1"
+    save_as "$path" "${3:-}" || return
     if ! wait_for 10 cmp -s "$2" "$path.txt"; then
         if [ -f "$path.txt" ]; then
             fail "save ($1): $path.txt differs from what the server sent; expected vs saved:"
@@ -430,6 +436,40 @@ reply_lines "$(conn_file $n out)" >"$work/expected-high"
 save_listing high.txt "$work/expected-high" # saved as high.txt.txt
 
 # ---------------------------------------------------------------------------------------------
+note "clicks and keys given during a lookup are dropped, not replayed; the busy cursor shows"
+reply $ru slow.example slow 'domain: SLOW.EXAMPLE\r\n' # answered after 4 s
+set_address slow.example
+geometry_of "$main"
+xdotool mousemove $((X + single_button[0])) $((Y + single_button[1]))
+sleep 0.2
+idle_cursor=$("$xtool" cursor -)
+base=$(connections)
+click "$main" "${single_button[@]}"
+sleep 0.7 # the run now waits for the slow reply; from now on the server answers at once
+rm "$work/replies/$ru/slow.example.slow"
+reply $ru slow.example reply 'domain: SLOW.EXAMPLE\r\nstate: answered at once\r\n'
+busy_cursor=$("$xtool" cursor -)
+shot slow-lookup
+for _ in 1 2 3 4 5 6; do
+    click "$main" "${single_button[@]}"
+    sleep 0.1
+done
+click "$main" "${address_field[@]}"
+type_text zzz
+xdotool mousemove $((X + single_button[0])) $((Y + single_button[1]))
+wait_for 20 connection_count_is $((base + 1)) || fail "slow lookup: no connection"
+expect_no_connection "slow lookup: a click given during the run started another one" 2
+sleep 0.2
+echo "   (the cursor over the lookup button: $idle_cursor, during the run: $busy_cursor)"
+[ "$busy_cursor" != "$idle_cursor" ] ||
+    fail "slow lookup: the cursor did not change while the run held the window ($busy_cursor)"
+[ "$("$xtool" cursor -)" = "$idle_cursor" ] || fail "slow lookup: the busy cursor stayed"
+base=$(connections)
+click "$main" "${single_button[@]}"
+wait_for 20 connection_count_is $((base + 1)) || fail "after the slow lookup: no connection"
+expect_query $((base + 1)) 'slow.example\r\n' # nothing typed during the run landed
+
+# ---------------------------------------------------------------------------------------------
 note "the About window leaves the main window usable"
 click "$main" "${about_button[@]}"
 about=""
@@ -477,6 +517,29 @@ shot scan-all-done
     fail "scan-all: $(($(connections) - base)) connections, expected ${#servers[@]}"
 lines=$(tr -cd '\n' <"$work/saved/scan-all.txt" 2>/dev/null | wc -c)
 [ "$lines" = $((4 * ${#servers[@]})) ] || fail "scan-all: the listing has $lines lines"
+
+note "a save onto a full disk: the error box, and the file saved there before keeps every byte"
+mkdir -p "$work/fulldisk"
+mount -t tmpfs -o size=4k tmpfs "$work/fulldisk" || fail "cannot mount a small file system"
+printf 'the listing saved before\r\n' >"$work/fulldisk/kept.txt"
+cp "$work/fulldisk/kept.txt" "$work/expected-kept"
+if save_as "$work/fulldisk/kept"; then
+    box=""
+    wait_for 10 eval 'box=$(visible_named "^Whois$" | head -1); [ -n "$box" ]' ||
+        fail "full disk: no error box 'Whois' came up"
+    shot full-disk-error
+    if [ -n "$box" ]; then
+        focus "$box" || fail "full disk: cannot focus the error box"
+        xdotool key Return
+        wait_for 5 eval '! visible_named "^Whois$" | grep -q .' ||
+            fail "full disk: the error box did not go away"
+    fi
+fi
+cmp -s "$work/expected-kept" "$work/fulldisk/kept.txt" ||
+    fail "full disk: the file saved before changed: $(od -An -c "$work/fulldisk/kept.txt" | head -3)"
+[ "$(ls -A "$work/fulldisk")" = kept.txt ] ||
+    fail "full disk: the folder holds $(ls -A "$work/fulldisk" | tr '\n' ' ')"
+umount "$work/fulldisk"
 # Scan-all stays ticked: list mode must turn it off.
 
 # ---------------------------------------------------------------------------------------------

@@ -10,8 +10,8 @@
 //
 // Reply files, first match wins, QUERY being the query without its line end:
 //   DIR/HOST/QUERY.reply  DIR/HOST/_.reply  DIR/_/QUERY.reply  DIR/_/_.reply
-// and the same names ending in ".reset" for a reply that is followed by a connection reset.
-// With no match the reply is empty.
+// and the same names ending in ".reset" for a reply that is followed by a connection reset, or in
+// ".slow" for a reply that comes only after a pause of SlowPause. With no match the reply is empty.
 //
 // The log folder gets, for connection NNN (from 001): NNN.in (every byte received) and NNN.out
 // (every byte sent), and then one line in "index": "NNN ADDRESS HOST close|reset REPLYFILE".
@@ -33,6 +33,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -43,6 +45,7 @@ using testsupport::Response;
 namespace {
 
 const auto PieceGap = 20ms; // between the two pieces of a reply, so the client reads twice
+const auto SlowPause = 4s;  // before a slow reply
 
 struct Options {
     fs::path hosts, replies, log, ready;
@@ -50,8 +53,9 @@ struct Options {
 };
 
 struct Reply {
+    enum class Kind { Reply, Reset, Slow };
     std::string bytes;
-    bool reset = false;
+    Kind kind = Kind::Reply;
     std::string file = "-";
 };
 
@@ -133,12 +137,15 @@ Reply pickReply(const fs::path &dir, const std::string &host, const std::string 
             candidates.push_back(dir / h / query);
         candidates.push_back(dir / h / "_");
     }
+    const std::pair<const char *, Reply::Kind> kinds[] = {{".reply", Reply::Kind::Reply},
+                                                          {".reset", Reply::Kind::Reset},
+                                                          {".slow", Reply::Kind::Slow}};
     for (const fs::path &base : candidates)
-        for (const bool reset : {false, true}) {
+        for (const auto &[extension, kind] : kinds) {
             fs::path file = base;
-            file += reset ? ".reset" : ".reply";
+            file += extension;
             if (auto bytes = readFile(file))
-                return {*bytes, reset, fs::relative(file, dir).string()};
+                return {*bytes, kind, fs::relative(file, dir).string()};
         }
     return {};
 }
@@ -191,8 +198,11 @@ std::unique_ptr<FakeWhoisServer> serverFor(const std::string &address, const std
     auto script = [&o, host, replyFile](int, const std::string &query) {
         const Reply reply = pickReply(o.replies, host, queryOf(query));
         *replyFile = reply.file;
+        if (reply.kind == Reply::Kind::Slow)
+            std::this_thread::sleep_for(SlowPause);
         return Response{.reply = reply.bytes,
-                        .end = reply.reset ? Response::End::Reset : Response::End::Close,
+                        .end = reply.kind == Reply::Kind::Reset ? Response::End::Reset
+                                                                : Response::End::Close,
                         .pieceSize = std::max<std::size_t>(1, (reply.bytes.size() + 1) / 2),
                         .gap = PieceGap};
     };

@@ -1,12 +1,14 @@
-// The two things the end-to-end test needs from X that xdotool does not offer without a window
-// manager:
+// What the end-to-end test needs from X that xdotool does not offer without a window manager:
 //   e2e_xtool shot FILE.png     the whole screen of $DISPLAY as a PNG
 //   e2e_xtool close WINDOW      ask a window to close, as a window manager's close button does
 //                               (a WM_DELETE_WINDOW message; the client decides what closing means)
+//   e2e_xtool cursor -          the cursor the pointer shows now, as its size, hot spot and a
+//                               checksum of its picture (the same cursor prints the same line)
 
 #include <QImage>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,12 +62,27 @@ int close(Display *display, const char *window)
     return 0;
 }
 
+int cursor(Display *display)
+{
+    const auto free = [](XFixesCursorImage *i) { XFree(i); };
+    std::unique_ptr<XFixesCursorImage, decltype(free)> image(XFixesGetCursorImage(display), free);
+    if (!image) {
+        std::fprintf(stderr, "e2e_xtool: no cursor image (XFixes)\n");
+        return 1;
+    }
+    unsigned long sum = 0;
+    for (int i = 0; i < image->width * image->height; ++i)
+        sum = sum * 31 + image->pixels[i];
+    std::printf("%dx%d+%d+%d %lx\n", image->width, image->height, image->xhot, image->yhot, sum);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: e2e_xtool shot FILE.png | close WINDOW\n");
+        std::fprintf(stderr, "usage: e2e_xtool shot FILE.png | close WINDOW | cursor -\n");
         return 2;
     }
     Display *display = XOpenDisplay(nullptr);
@@ -73,9 +90,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "e2e_xtool: cannot open the display\n");
         return 1;
     }
-    const int rc = std::strcmp(argv[1], "shot") == 0    ? shot(display, argv[2])
-                   : std::strcmp(argv[1], "close") == 0 ? close(display, argv[2])
-                                                        : 2;
+    const int rc = std::strcmp(argv[1], "shot") == 0     ? shot(display, argv[2])
+                   : std::strcmp(argv[1], "close") == 0  ? close(display, argv[2])
+                   : std::strcmp(argv[1], "cursor") == 0 ? cursor(display)
+                                                         : 2;
     XCloseDisplay(display);
     return rc;
 }
