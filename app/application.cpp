@@ -1,9 +1,10 @@
 #include "app/application.h"
 
+#include "app/errorbox.h"
 #include "app/mainwindow.h"
 
 #include <QFont>
-#include <QMessageBox>
+#include <QLibraryInfo>
 #include <exception>
 #include <memory>
 
@@ -13,7 +14,7 @@ const QString applicationTitle = QStringLiteral("Whois");
 
 void showError(const QString &caption, const QString &message)
 {
-    QMessageBox::critical(nullptr, caption, withFullStop(message));
+    showErrorBox(caption, withFullStop(message));
 }
 
 QString messageOf(std::exception_ptr failure)
@@ -34,6 +35,18 @@ void substituteFonts()
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
 }
 
+void choosePlatform(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const auto platform =
+        platformForSession(arguments, qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"),
+                           qgetenv("XDG_SESSION_TYPE"));
+    if (platform)
+        qputenv("QT_QPA_PLATFORM", *platform);
+}
+
 } // namespace
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
@@ -41,6 +54,16 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     // Only the application name: a display name would be appended to every window title.
     setApplicationName(applicationTitle);
     substituteFonts();
+    speakRussian();
+}
+
+// Qt's own texts (the save dialog, the message box's button, the edits' context menus) in the
+// program's language, whatever the user's locale.
+void Application::speakRussian()
+{
+    if (qtTexts_.load(QStringLiteral("qtbase_ru"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&qtTexts_);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
@@ -65,8 +88,23 @@ QString withFullStop(const QString &message)
     return message;
 }
 
+std::optional<QByteArray> platformForSession(const QStringList &arguments,
+                                             const QByteArray &chosenPlatform,
+                                             const QByteArray &waylandDisplay,
+                                             const QByteArray &sessionType)
+{
+    const bool chosen = !chosenPlatform.isEmpty() ||
+                        arguments.contains(QStringLiteral("-platform")) ||
+                        arguments.contains(QStringLiteral("--platform"));
+    const bool wayland = !waylandDisplay.isEmpty() || sessionType == "wayland";
+    if (chosen || !wayland)
+        return std::nullopt;
+    return QByteArray("xcb;wayland");
+}
+
 int runProgram(int &argc, char **argv)
 {
+    choosePlatform(argc, argv);
     Application application(argc, argv);
     std::unique_ptr<MainWindow> window;
     try {

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <exception>
+#include <QByteArray>
+#include <QStringList>
+#include <QTranslator>
+#include <optional>
 
 // The application object. An exception that escapes any handler ends up in notify(), which shows
 // it in the error box and lets the program go on. Handlers that can fail catch their own failure
@@ -12,6 +16,11 @@ public:
     Application(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    void speakRussian();
+
+    QTranslator qtTexts_;
 };
 
 // The error box: captioned "Whois", with the failure's message and withFullStop.
@@ -19,6 +28,14 @@ void showFailure(std::exception_ptr failure);
 
 // The error box's text: a full stop is added to a message that ends in a character above ".".
 QString withFullStop(const QString &message);
+
+// The Qt platform to start on: X11 (with Wayland as a fall-back) on a Wayland session, where
+// windows could not be placed or kept on top; nothing when the user chose a platform (a
+// -platform argument or QT_QPA_PLATFORM) or the session is not Wayland.
+std::optional<QByteArray> platformForSession(const QStringList &arguments,
+                                             const QByteArray &chosenPlatform,
+                                             const QByteArray &waylandDisplay,
+                                             const QByteArray &sessionType);
 
 // Start-up, the message loop and the end: the whole program.
 int runProgram(int &argc, char **argv);

@@ -6,6 +6,7 @@
 #include "controls/autosizelabels.h"
 #include "controls/busycursor.h"
 #include "controls/poller.h"
+#include "controls/x11window.h"
 #include "lookup/lookupruns.h"
 #include "ui_mainwindow.h"
 #include "windows/aboutwindow.h"
@@ -14,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QWindow>
 
 namespace {
 
@@ -47,6 +49,7 @@ MainWindow::MainWindow(QWidget *parent)
     connectHandlers();
     startPollers();
     createSecondaryWindows();
+    followActivationRequests();
 }
 
 MainWindow::~MainWindow() = default;
@@ -74,6 +77,31 @@ void MainWindow::createSecondaryWindows()
     aboutWindow_ = new AboutWindow(this);
     errorWindow_ = new ServerErrorWindow(this);
     listEditor_ = new AddressListEditor(this);
+    takeAlongWhenMinimized({aboutWindow_, errorWindow_, listEditor_});
+    setEntryName(QCoreApplication::applicationName());
+}
+
+void MainWindow::followActivationRequests()
+{
+    connect(new x11::ActivationRequests(this), &x11::ActivationRequests::requested, this,
+            &MainWindow::bringBackBlockingWindow);
+}
+
+// A click on the task bar entry asks for the main window. While a minimized error window or list
+// editor keeps it disabled, that window comes back in front: it is the only way back to it, as
+// neither has an entry of its own.
+void MainWindow::bringBackBlockingWindow(quintptr requestedWindow)
+{
+    if (inputEnabled() || !windowHandle() || windowHandle()->winId() != requestedWindow)
+        return;
+    for (ProgramWindow *window :
+         {static_cast<ProgramWindow *>(errorWindow_), static_cast<ProgramWindow *>(listEditor_)}) {
+        if (window->isVisible() && window->isMinimized()) {
+            window->restore();
+            window->raise();
+            window->activateWindow();
+        }
+    }
 }
 
 void MainWindow::onLookUpClicked()

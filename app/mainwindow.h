@@ -54,6 +54,8 @@ private:
     void startPollers();
     void createSecondaryWindows();
     void runLookup(void (*run)(lookup::RunWindows &, lookup::WhoisClient &));
+    void followActivationRequests();
+    void bringBackBlockingWindow(quintptr requestedWindow);
 
     std::unique_ptr<Ui::MainWindow> ui;
     QTimer *windowStatePoller = nullptr;

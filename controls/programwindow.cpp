@@ -1,6 +1,7 @@
 #include "controls/programwindow.h"
 
 #include "controls/pictures.h"
+#include "controls/x11window.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -8,6 +9,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -106,6 +108,29 @@ QPoint ProgramWindow::centredPosition(QSize screen, QSize outer)
             std::max(0, (screen.height() - outer.height()) / 2)};
 }
 
+void ProgramWindow::restore()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+}
+
+void ProgramWindow::takeAlongWhenMinimized(const QList<ProgramWindow *> &windows)
+{
+    companions_.clear();
+    for (ProgramWindow *window : windows)
+        companions_.append(window);
+}
+
+void ProgramWindow::stayOutOfTaskBar()
+{
+    outOfTaskBar_ = true;
+}
+
+void ProgramWindow::setEntryName(const QString &name)
+{
+    entryName_ = name;
+}
+
 void ProgramWindow::centreOnScreen()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -114,25 +139,77 @@ void ProgramWindow::centreOnScreen()
     // create(), not winId(): winId() would mark this window native and so, through its parent,
     // every control of the main window too.
     create();
+    // Before its first mapping a window has no frame yet; the window manager can say which it
+    // will get. Failing that, the frame our other windows got is the best guess, and the frame
+    // is checked again once the window is up (recentreForFrame).
+    QMargins frame = windowHandle()->frameMargins();
+    if (frame.isNull())
+        frame = x11::requestFrame(windowHandle()).value_or(knownFrame);
+    placeCentred(screen, frame);
+}
+
+void ProgramWindow::placeCentred(const QScreen *screen, QMargins frame)
+{
+    centredWithFrame_ = frame;
+    const QPoint outer =
+        screen->geometry().topLeft() + centredPosition(screen->size(), size().grownBy(frame));
+    // The client area's place: it does not depend on how far Qt has learnt the frame yet.
+    setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), size()));
+}
+
+void ProgramWindow::recentreForFrame()
+{
+    // By its first activation the window manager has framed the window: if the frame is not the
+    // one it was centred with, centre it again before the user can have moved it.
+    frameSeen_ = true;
     const QMargins frame = windowHandle()->frameMargins();
-    centredWithFrame_ = frame.isNull() ? knownFrame : frame;
-    const QSize outer = size().grownBy(centredWithFrame_);
-    move(screen->geometry().topLeft() + centredPosition(screen->size(), outer));
+    if (!frame.isNull())
+        knownFrame = frame;
+    if (frame != centredWithFrame_ && QGuiApplication::primaryScreen())
+        placeCentred(QGuiApplication::primaryScreen(), frame);
+}
+
+// Sent before the native window is mapped: what the window manager must know at mapping.
+void ProgramWindow::prepareMapping()
+{
+    if (outOfTaskBar_)
+        x11::keepOutOfTaskBar(windowHandle());
+    if (!entryName_.isEmpty())
+        x11::setIconName(windowHandle(), entryName_);
+}
+
+void ProgramWindow::followMinimized()
+{
+    if (isMinimized()) {
+        for (const auto &window : std::as_const(companions_)) {
+            if (window && window->isVisible() && !window->isMinimized()) {
+                minimizedAlong_.append(window);
+                window->setWindowState(window->windowState() | Qt::WindowMinimized);
+            }
+        }
+        return;
+    }
+    const auto along = std::exchange(minimizedAlong_, {});
+    for (const auto &window : along)
+        if (window && window->isVisible())
+            window->restore();
 }
 
 bool ProgramWindow::event(QEvent *event)
 {
-    // By its first activation the window manager has framed the window: if the frame is not the
-    // one it was centred with, centre it again before the user can have moved it.
-    if (event->type() == QEvent::WindowActivate && !frameSeen_ && windowHandle()) {
-        frameSeen_ = true;
-        const QMargins frame = windowHandle()->frameMargins();
-        if (!frame.isNull())
-            knownFrame = frame;
-        if (frame != centredWithFrame_)
-            centreOnScreen();
-    }
+    // A spontaneous show is the window coming back from minimized: it is mapped already.
+    if (event->type() == QEvent::Show && !event->spontaneous() && windowHandle())
+        prepareMapping();
+    if (event->type() == QEvent::WindowActivate && !frameSeen_ && windowHandle())
+        recentreForFrame();
     return QWidget::event(event);
+}
+
+void ProgramWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange)
+        followMinimized();
+    QWidget::changeEvent(event);
 }
 
 bool ProgramWindow::eventFilter(QObject *watched, QEvent *event)

@@ -2,10 +2,14 @@
 
 #include "controls/inputfence.h"
 
+#include <QList>
 #include <QMargins>
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
+
+class QScreen;
 
 // What every window of the program shares: a fixed size with minimize and close but no maximize,
 // a black background, the program icon, centring on the primary screen at the first showing only,
@@ -13,9 +17,10 @@
 // control; our flag only stops input from reaching the window, so its controls keep their look.
 // Input given while the flag was cleared is dropped also when it is delivered after the flag is
 // set again, as it is when a handler held the event loop meanwhile (see InputFence).
-// A secondary window is created with the main window as parent. A Qt::Dialog one is transient
-// for it: the window manager keeps it above the main window and out of the task bar. Closing any
-// window hides it (the main window ends the program).
+// A secondary window is created with the main window as parent but is not transient for it: window
+// managers minimize a transient window together with its parent. It stays out of the task bar and
+// is minimized and brought back with the main window (takeAlongWhenMinimized). Closing any window
+// hides it (the main window ends the program).
 class ProgramWindow : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +33,13 @@ public:
     // alone, neither raised nor activated.
     void bringUp();
 
+    // Brings a minimized window back; any other is left alone.
+    void restore();
+
+    // Windows that go with this one when it is minimized: those of them shown and not minimized
+    // then are minimized too, and exactly those come back when this one is restored.
+    void takeAlongWhenMinimized(const QList<ProgramWindow *> &windows);
+
     // Where a window of `outer` size (frame included) stands centred on a screen of `screen` size.
     static QPoint centredPosition(QSize screen, QSize outer);
 
@@ -37,12 +49,21 @@ protected:
     // Keeps the window above the program's other windows while the program is the active
     // application, and lets other programs cover it while it is not.
     void stayOnTopWhileActive();
+    // Keeps the window off the task bar and the pager: only the main window has an entry there.
+    void stayOutOfTaskBar();
+    // The name window lists give the window's entry, where the window system has one.
+    void setEntryName(const QString &name);
 
     bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void centreOnScreen();
+    void placeCentred(const QScreen *screen, QMargins frame);
+    void recentreForFrame();
+    void prepareMapping();
+    void followMinimized();
     void followApplicationState(Qt::ApplicationState state);
 
     bool takesInput(const QEvent *event);
@@ -52,4 +73,8 @@ private:
     bool placed_ = false;
     bool frameSeen_ = false;
     QMargins centredWithFrame_;
+    bool outOfTaskBar_ = false;
+    QString entryName_;
+    QList<QPointer<ProgramWindow>> companions_;
+    QList<QPointer<ProgramWindow>> minimizedAlong_;
 };

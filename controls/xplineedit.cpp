@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QValidator>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -67,6 +68,8 @@ XpLineEdit::XpLineEdit(QWidget *parent) : QLineEdit(parent)
     const int margin = xp::RingWidth + 1;
     setTextMargins(margin, 0, margin, 0);
     setValidator(new OneLineValidator(this));
+    // An edit of the pack takes text of any length, not Qt's default of 32767 characters.
+    setMaxLength(std::numeric_limits<int>::max());
 }
 
 QString XpLineEdit::pastedLine(const QString &pasted)

@@ -8,6 +8,7 @@
 // Its text is always one line: what it shows is what a query sends. Pasted text goes in as
 // pastedLine() makes it; however else text comes in (a drop, an input method, from code), a line
 // break becomes a space, as the field draws it, and any other C0 control stays out.
+// There is no length limit.
 class XpLineEdit : public QLineEdit {
     Q_OBJECT
 public:

@@ -28,6 +28,7 @@ AboutWindow::AboutWindow(QWidget *parent)
     ui->contactLabel->setText(contact());
     autoSizeLabels(this);
     fixSize();
+    stayOutOfTaskBar();
     connect(ui->contactLabel, &ClickLabel::clicked, this, &AboutWindow::onContactClicked);
 }
 

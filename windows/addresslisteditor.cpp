@@ -20,11 +20,12 @@ void setTextIfDifferent(QLineEdit *edit, const QString &text)
 } // namespace
 
 AddressListEditor::AddressListEditor(QWidget *parent)
-    : ProgramWindow(parent, Qt::Dialog), ui(std::make_unique<Ui::AddressListEditor>())
+    : ProgramWindow(parent), ui(std::make_unique<Ui::AddressListEditor>())
 {
     ui->setupUi(this);
     fixSize();
     stayOnTopWhileActive();
+    stayOutOfTaskBar();
     connect(ui->addButton, &QAbstractButton::clicked, this, &AddressListEditor::onAddClicked);
     connect(ui->removeButton, &QAbstractButton::clicked, this, &AddressListEditor::onRemoveClicked);
     selectionMirror =

@@ -4,12 +4,13 @@
 #include "ui_servererrorwindow.h"
 
 ServerErrorWindow::ServerErrorWindow(QWidget *parent)
-    : ProgramWindow(parent, Qt::Dialog), ui(std::make_unique<Ui::ServerErrorWindow>())
+    : ProgramWindow(parent), ui(std::make_unique<Ui::ServerErrorWindow>())
 {
     ui->setupUi(this);
     autoSizeLabels(this);
     fixSize();
     stayOnTopWhileActive();
+    stayOutOfTaskBar();
     connect(ui->okButton, &QAbstractButton::clicked, this, &ServerErrorWindow::onOkClicked);
 }
 
