@@ -46,6 +46,7 @@ MainWindow::MainWindow(QWidget *parent)
     autoSizeLabels(this);
     fixSize();
     ui->serverBox->setCurrentIndex(ruServerIndex);
+    nameFields();
     connectHandlers();
     startPollers();
     createSecondaryWindows();
@@ -53,6 +54,14 @@ MainWindow::MainWindow(QWidget *parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+// For assistive technology: each field by the text that labels it on the screen.
+void MainWindow::nameFields()
+{
+    ui->addressField->setAccessibleName(ui->addressGroup->title());
+    ui->serverBox->setAccessibleName(ui->serverLabel->text());
+    ui->resultView->setAccessibleName(ui->resultGroup->title());
+}
 
 void MainWindow::connectHandlers()
 {

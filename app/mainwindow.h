@@ -50,6 +50,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void nameFields();
     void connectHandlers();
     void startPollers();
     void createSecondaryWindows();

@@ -2,6 +2,7 @@
 
 #include "controls/xppaint.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -69,11 +70,16 @@ void CylinderProgressBar::setPosition(int value)
 void CylinderProgressBar::change(int min, int max, int position)
 {
     const auto shown = std::pair(fillLength(), displayText());
+    const int before = position_;
     min_ = min;
     max_ = max;
     position_ = std::clamp(position, min, max);
     if (std::pair(fillLength(), displayText()) != shown)
         repaint();
+    if (position_ != before && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, position_);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 int CylinderProgressBar::percent() const

@@ -1,5 +1,6 @@
 #include "controls/programwindow.h"
 
+#include "controls/accessiblecontrols.h"
 #include "controls/pictures.h"
 #include "controls/x11window.h"
 
@@ -53,6 +54,13 @@ ProgramWindow::ProgramWindow(QWidget *parent, Qt::WindowType type)
     setPalette(black);
     setWindowIcon(programIcon());
     qApp->installEventFilter(this);
+    installAccessibleControls();
+}
+
+void ProgramWindow::setInputEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    announceInputState(this);
 }
 
 void ProgramWindow::setInputEnabled(bool enabled)

@@ -23,6 +23,7 @@ AddressListEditor::AddressListEditor(QWidget *parent)
     : ProgramWindow(parent), ui(std::make_unique<Ui::AddressListEditor>())
 {
     ui->setupUi(this);
+    nameFields();
     fixSize();
     stayOnTopWhileActive();
     stayOutOfTaskBar();
@@ -34,6 +35,16 @@ AddressListEditor::AddressListEditor(QWidget *parent)
 }
 
 AddressListEditor::~AddressListEditor() = default;
+
+// For assistive technology. The list is labelled by its group; the three fields share a group,
+// so each is named for what it holds.
+void AddressListEditor::nameFields()
+{
+    ui->addressList->setAccessibleName(ui->listGroup->title());
+    ui->newAddressField->setAccessibleName(QStringLiteral("Новый адрес"));
+    ui->selectedAddressField->setAccessibleName(QStringLiteral("Выбранный адрес"));
+    ui->countField->setAccessibleName(QStringLiteral("Число адресов"));
+}
 
 int AddressListEditor::addressCount() const
 {

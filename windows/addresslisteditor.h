@@ -31,6 +31,8 @@ public slots:
     void showAddressCount();
 
 private:
+    void nameFields();
+
     std::unique_ptr<Ui::AddressListEditor> ui;
     QTimer *selectionMirror;
     QTimer *countDisplay;

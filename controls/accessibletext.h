@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QAccessibleEditableTextInterface>
+#include <QAccessibleTextInterface>
+#include <functional>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+// The text of an edit for assistive technology: reading, the cursor, the selection and, for an
+// editable one, changes. Every change asks `mayChange` first and is dropped when it says no.
+class EditText : public QAccessibleTextInterface, public QAccessibleEditableTextInterface {
+public:
+    using Gate = std::function<bool()>;
+    explicit EditText(Gate mayChange) : mayChange_(std::move(mayChange)) {}
+
+    virtual bool readOnly() const = 0;
+    virtual bool multiLine() const = 0;
+
+    int selectionCount() const override;
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override;
+    void addSelection(int startOffset, int endOffset) override;
+    void removeSelection(int selectionIndex) override;
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
+    void setCursorPosition(int position) override;
+    void scrollToSubstring(int startIndex, int endIndex) override;
+    QString attributes(int offset, int *startOffset, int *endOffset) const override;
+
+    void deleteText(int startOffset, int endOffset) override;
+    void insertText(int offset, const QString &text) override;
+    void replaceText(int startOffset, int endOffset, const QString &text) override;
+
+protected:
+    // The edit's own operations, called only once the gate let them through.
+    virtual void select(int start, int end) = 0;
+    virtual void moveCursor(int position) = 0;
+    virtual void replace(int start, int end, const QString &text) = 0;
+    // The current selection as [start, end); empty when none.
+    virtual std::pair<int, int> selected() const = 0;
+
+private:
+    bool mayChange() const;
+
+    Gate mayChange_;
+};
+
+class LineEditText : public EditText {
+public:
+    LineEditText(QLineEdit *edit, Gate mayChange) : EditText(std::move(mayChange)), edit_(edit) {}
+
+    bool readOnly() const override;
+    bool multiLine() const override { return false; }
+    int cursorPosition() const override;
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint &point) const override;
+
+protected:
+    void select(int start, int end) override;
+    void moveCursor(int position) override;
+    void replace(int start, int end, const QString &text) override;
+    std::pair<int, int> selected() const override;
+
+private:
+    QLineEdit *edit_;
+};
+
+class PlainTextEditText : public EditText {
+public:
+    PlainTextEditText(QPlainTextEdit *edit, Gate mayChange)
+        : EditText(std::move(mayChange)), edit_(edit)
+    {
+    }
+
+    bool readOnly() const override;
+    bool multiLine() const override { return true; }
+    int cursorPosition() const override;
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint &point) const override;
+
+protected:
+    void select(int start, int end) override;
+    void moveCursor(int position) override;
+    void replace(int start, int end, const QString &text) override;
+    std::pair<int, int> selected() const override;
+
+private:
+    QPlainTextEdit *edit_;
+};
