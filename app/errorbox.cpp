@@ -1,5 +1,7 @@
 #include "app/errorbox.h"
 
+#include "controls/x11window.h"
+
 #include <QMessageBox>
 
 namespace {
@@ -53,5 +55,9 @@ std::unique_ptr<QMessageBox> makeErrorBox(const QString &caption, const QString 
 
 void showErrorBox(const QString &caption, const QString &message)
 {
-    makeErrorBox(caption, message)->exec();
+    const auto box = makeErrorBox(caption, message);
+    // The program's one task bar entry is the main window's.
+    box->winId();
+    x11::keepOutOfTaskBar(box->windowHandle());
+    box->exec();
 }

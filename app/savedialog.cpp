@@ -1,5 +1,7 @@
 #include "app/savedialog.h"
 
+#include "controls/x11window.h"
+
 #include <QFileDialog>
 
 namespace {
@@ -15,6 +17,9 @@ std::optional<QString> runFileDialog(QWidget *parent, const QString &startName)
     dialog.setWindowModality(Qt::ApplicationModal);
     if (!startName.isEmpty())
         dialog.selectFile(startName);
+    // The program's one task bar entry is the main window's.
+    dialog.winId();
+    x11::keepOutOfTaskBar(dialog.windowHandle());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

@@ -254,6 +254,9 @@ QAccessibleInterface *controlInterface(const QString &className, QObject *object
         return new ButtonAccessible(static_cast<QAbstractButton *>(object),
                                     className == QLatin1String("XpCheckBox") ? QAccessible::CheckBox
                                                                              : QAccessible::Button);
+    // Each of the program's windows is a window to a screen reader, named by its caption.
+    if (className == QLatin1String("ProgramWindow"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     if (className == QLatin1String("EtchedGroupBox"))
         return new GroupAccessible(static_cast<EtchedGroupBox *>(object));
     if (className == QLatin1String("CylinderProgressBar"))

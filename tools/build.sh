@@ -15,6 +15,7 @@ packages=(
   xvfb xauth xdotool x11-utils libx11-dev libxcb1-dev libxfixes-dev fonts-dejavu-core fonts-liberation2
   util-linux mount iproute2 dpkg-dev file
   qt6-translations-l10n
+  openbox wmctrl dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   lintian appstream desktop-file-utils man-db debootstrap debian-archive-keyring
 )
 

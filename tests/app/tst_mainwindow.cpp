@@ -140,6 +140,8 @@ private slots:
     void singleLookupKeepsReplyBytes();
     void addressIsOneQueryLine_data();
     void addressIsOneQueryLine();
+    void addressOfAnyLengthGoesOnTheWireWhole_data();
+    void addressOfAnyLengthGoesOnTheWireWhole();
     void scanAllLookup();
     void scanAllShowsEachServerInItsCharset();
     void failedLookupDisablesUntilErrorWindowHides_data();
@@ -347,6 +349,28 @@ void MainWindowTest::addressIsOneQueryLine()
     mainWindow->onLookUpClicked();
 
     QCOMPARE(server.queries(), std::vector<std::string>{sent.toStdString()});
+}
+
+void MainWindowTest::addressOfAnyLengthGoesOnTheWireWhole_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("Qt's default limit") << 32767;
+    QTest::newRow("one past it") << 32768;
+    QTest::newRow("100,000 characters") << 100000;
+}
+
+void MainWindowTest::addressOfAnyLengthGoesOnTheWireWhole()
+{
+    QFETCH(int, length);
+    testsupport::FakeWhoisServer server(testsupport::replyThenClose("ok\r\n"));
+    useLoopbackServers(server);
+    const QString address = QString(length - 3, u'a') + QStringLiteral(".ru");
+    auto *field = control<XpLineEdit>("addressField");
+    field->clear();
+    field->insert(address); // as a paste does
+    QCOMPARE(field->text().size(), length);
+    mainWindow->onLookUpClicked();
+    QCOMPARE(server.queries(), std::vector<std::string>{address.toStdString() + "\r\n"});
 }
 
 void MainWindowTest::scanAllLookup()

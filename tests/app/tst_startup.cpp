@@ -1,5 +1,6 @@
 // Start-up, the window set and the error box.
 #include "app/application.h"
+#include "app/errorbox.h"
 #include "app/mainwindow.h"
 #include "windows/aboutwindow.h"
 #include "windows/addresslisteditor.h"
@@ -7,7 +8,13 @@
 
 #include "tests/support/messageboxcatcher.h"
 
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
@@ -32,6 +39,11 @@ private slots:
     void fullStop();
     void windowsAreCreatedHidden();
     void escapingExceptionShowsErrorBoxAndGoesOn();
+    void errorBoxShowsPlainTextWrapped_data();
+    void errorBoxShowsPlainTextWrapped();
+    void qtSpeaksRussian();
+    void platformOnWaylandSessions_data();
+    void platformOnWaylandSessions();
     void closingSecondaryWindowOnlyHidesIt();
 };
 
@@ -97,6 +109,86 @@ void StartupTest::escapingExceptionShowsErrorBoxAndGoesOn()
         QCOMPARE(box.text, QString("Stream write error."));
         QCOMPARE(box.icon, QMessageBox::Critical);
     }
+}
+
+void StartupTest::errorBoxShowsPlainTextWrapped_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("oneLine");
+    QTest::newRow("sentence") << "Stream write error." << true;
+    QTest::newRow("markup") << "Cannot create <b>/tmp/a&amp;b</b> &lt;x&gt;" << true;
+    QTest::newRow("html document") << "<html><body><h1>big</h1></body></html>" << true;
+    QTest::newRow("long path") << "Cannot create file /home/user/" + QString(60, u'x') + "/" +
+                                      QString(120, u'я') + ".txt."
+                               << false;
+    QTest::newRow("long path with markup")
+        << "/tmp/<i>" + QString(200, u'&') + "</i>" + QString(100, u'<') << false;
+}
+
+void StartupTest::errorBoxShowsPlainTextWrapped()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, oneLine);
+    const auto box = makeErrorBox("Whois", message);
+    box->show();
+    auto *label = box->findChild<QLabel *>("qt_msgbox_label");
+    QVERIFY(label);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    // Shown exactly as given: the only additions are invisible places where a line may break.
+    QCOMPARE(label->text().remove(QChar(0x200b)), message);
+    const QRect screen = box->screen()->availableGeometry();
+    QVERIFY2(box->width() <= screen.width(), qPrintable(QString::number(box->width())));
+    // All of it inside the label: no line is cut off on the right.
+    const int lineHeight = label->fontMetrics().lineSpacing();
+    QCOMPARE(label->height() < 2 * lineHeight, oneLine);
+    QVERIFY(label->heightForWidth(label->width()) <= label->height());
+}
+
+void StartupTest::qtSpeaksRussian()
+{
+    // Whatever the locale of the test run: the C locale here.
+    QLineEdit field;
+    const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text().section(u'\t', 0, 0);
+    QCOMPARE(texts.first(), QString("&Отменить действие"));
+    QVERIFY(texts.contains("&Копировать"));
+    QCOMPARE(QFileDialog::tr("Save As"), QString("Сохранить как"));
+}
+
+void StartupTest::platformOnWaylandSessions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("chosen");
+    QTest::addColumn<QByteArray>("waylandDisplay");
+    QTest::addColumn<QByteArray>("sessionType");
+    QTest::addColumn<QByteArray>("platform");
+    const QStringList plain{"velmwhois"};
+    QTest::newRow("X11 session") << plain << QByteArray() << QByteArray() << QByteArray("x11")
+                                 << QByteArray();
+    QTest::newRow("Wayland display") << plain << QByteArray() << QByteArray("wayland-0")
+                                     << QByteArray() << QByteArray("xcb;wayland");
+    QTest::newRow("Wayland session") << plain << QByteArray() << QByteArray()
+                                     << QByteArray("wayland") << QByteArray("xcb;wayland");
+    QTest::newRow("platform in the environment")
+        << plain << QByteArray("wayland") << QByteArray("wayland-0") << QByteArray("wayland")
+        << QByteArray();
+    QTest::newRow("platform argument")
+        << QStringList{"velmwhois", "-platform", "wayland"} << QByteArray()
+        << QByteArray("wayland-0") << QByteArray("wayland") << QByteArray();
+}
+
+void StartupTest::platformOnWaylandSessions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, chosen);
+    QFETCH(QByteArray, waylandDisplay);
+    QFETCH(QByteArray, sessionType);
+    QFETCH(QByteArray, platform);
+    QCOMPARE(platformForSession(arguments, chosen, waylandDisplay, sessionType).value_or(""),
+             platform);
 }
 
 void StartupTest::closingSecondaryWindowOnlyHidesIt()
