@@ -57,7 +57,6 @@ void showErrorBox(const QString &caption, const QString &message)
 {
     const auto box = makeErrorBox(caption, message);
     // The program's one task bar entry is the main window's.
-    box->winId();
-    x11::keepOutOfTaskBar(box->windowHandle());
+    x11::keepOutOfTaskBar(box.get());
     box->exec();
 }

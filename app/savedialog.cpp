@@ -18,8 +18,7 @@ std::optional<QString> runFileDialog(QWidget *parent, const QString &startName)
     if (!startName.isEmpty())
         dialog.selectFile(startName);
     // The program's one task bar entry is the main window's.
-    dialog.winId();
-    x11::keepOutOfTaskBar(dialog.windowHandle());
+    x11::keepOutOfTaskBar(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

@@ -2,8 +2,10 @@
 
 #include "controls/x11connection.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <QWindow>
 #include <X11/Xlib.h>
 #include <algorithm>
@@ -90,6 +92,28 @@ void keepOutOfTaskBar(QWindow *window)
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                         uint32_t(states.size()), states.data());
     xcb_flush(c);
+}
+
+namespace {
+
+// Sent the show event, a dialog's native window exists and is not mapped yet.
+class TaskBarGuard : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !event->spontaneous())
+            keepOutOfTaskBar(static_cast<QWidget *>(watched)->windowHandle());
+        return false;
+    }
+};
+
+} // namespace
+
+void keepOutOfTaskBar(QWidget *dialog)
+{
+    dialog->installEventFilter(new TaskBarGuard(dialog));
 }
 
 void setIconName(QWindow *window, const QString &name)

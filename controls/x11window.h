@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
 class QWindow;
 
 // What the program's windows ask of an X11 window manager directly, through EWMH and ICCCM, where
@@ -16,6 +17,10 @@ namespace x11 {
 // Puts _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER on a window about to be mapped:
 // the window manager removes the state when the window is withdrawn, so call it at every showing.
 void keepOutOfTaskBar(QWindow *window);
+
+// keepOutOfTaskBar() at every showing of a dialog that is not one of our windows (Qt's file
+// dialog, a message box); it lasts as long as the dialog.
+void keepOutOfTaskBar(QWidget *dialog);
 
 // The name window lists show for the window's entry (WM_ICON_NAME, _NET_WM_ICON_NAME).
 void setIconName(QWindow *window, const QString &name);

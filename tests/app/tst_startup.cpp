@@ -89,10 +89,14 @@ void StartupTest::windowsAreCreatedHidden()
     QCOMPARE(mainWindow->size(), QSize(465, 428));
     QCOMPARE(mainWindow->minimumSize(), mainWindow->maximumSize());
     QVERIFY(!(mainWindow->windowFlags() & Qt::WindowMaximizeButtonHint));
-    // Secondary windows are transient for the main window: one task bar entry.
-    QCOMPARE(mainWindow->aboutWindow()->parentWidget(), mainWindow);
-    QCOMPARE(mainWindow->errorWindow()->parentWidget(), mainWindow);
-    QCOMPARE(mainWindow->listEditor()->parentWidget(), mainWindow);
+    // Secondary windows belong to the main window but are not transient for it (no Qt::Dialog):
+    // window managers would minimize a transient window with its parent.
+    for (QWidget *window : {static_cast<QWidget *>(mainWindow->aboutWindow()),
+                            static_cast<QWidget *>(mainWindow->errorWindow()),
+                            static_cast<QWidget *>(mainWindow->listEditor())}) {
+        QCOMPARE(window->parentWidget(), mainWindow);
+        QCOMPARE(window->windowType(), Qt::Window);
+    }
     QCOMPARE(QApplication::applicationName(), QString("Whois"));
 }
 

@@ -56,7 +56,7 @@ void ErrorWindowTest::showOverMainWindow()
     main->bringUp();
     QVERIFY(QTest::qWaitForWindowActive(main));
     window->bringUp();
-    // qWaitForWindowActive() would not wait: a transient window counts as active with its parent.
+    // Activation comes back from the window system: wait for it.
     QTRY_COMPARE(QApplication::activeWindow(), window);
 }
 
