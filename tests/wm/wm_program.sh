@@ -168,8 +168,8 @@ states_are() {
     local pair
     for pair in $1; do
         case $pair in
-        active=*) [ "$(active_window)" = "${window_of[${pair#active=}]}" ] || return 1 ;;
-        *) [ "$(wm_state "${window_of[${pair%%=*}]}")" = "${pair#*=}" ] || return 1 ;;
+        active=*) [ "$(active_window)" = "${window_of[${pair#active=}]:-none}" ] || return 1 ;;
+        *) [ "$(wm_state "${window_of[${pair%%=*}]:-0}")" = "${pair#*=}" ] || return 1 ;;
         esac
     done
 }
@@ -178,7 +178,7 @@ expect_states() {
     local pair seen=""
     for pair in $2; do
         [ "${pair%%=*}" = active ] && continue
-        seen+=" ${pair%%=*}=$(wm_state "${window_of[${pair%%=*}]}")"
+        seen+=" ${pair%%=*}=$(wm_state "${window_of[${pair%%=*}]:-0}")"
     done
     fail "$1: expected $2, saw$seen active=$(active_window)"
 }
@@ -190,6 +190,10 @@ run_cases() {
         IFS='|' read -r what action expected <<<"$row"
         read -r action target <<<"$action"
         echo "-- $what"
+        if [ -z "${window_of[$target]:-}" ]; then
+            fail "$what: there is no $target window"
+            continue
+        fi
         case $action in
         minimize) xdotool windowminimize "${window_of[$target]}" ;;
         activate) xdotool windowactivate "${window_of[$target]}" 2>/dev/null ;;
@@ -271,7 +275,7 @@ run_cases \
 
 echo "-- the error window (a lookup that finds nothing listening)"
 wmctrl -i -c "$editor"
-wmctrl -i -c "${window_of[about]}"
+wmctrl -i -c "${window_of[about]:-0}"
 wait_for 5 eval '[ -z "$(window_named "Состав списка сканирования")" ]' || fail "the list editor did not close"
 sleep 0.5 # the window-enable poller (110 ms) gives the main window its input back
 click "$main" 24 96 # list mode off
