@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QApplication>
-#include <exception>
 #include <QByteArray>
 #include <QStringList>
 #include <QTranslator>
+#include <exception>
 #include <optional>
 
 // The application object. An exception that escapes any handler ends up in notify(), which shows

@@ -59,15 +59,10 @@ ProgramWindow::ProgramWindow(QWidget *parent, Qt::WindowType type)
 
 void ProgramWindow::setInputEnabled(bool enabled)
 {
-    enabled_ = enabled;
-    announceInputState(this);
-}
-
-void ProgramWindow::setInputEnabled(bool enabled)
-{
     if (enabled && !enabled_)
         fence_.raise();
     enabled_ = enabled;
+    announceInputState(this);
 }
 
 bool ProgramWindow::takesInput(const QEvent *event)

@@ -547,8 +547,11 @@ void MainWindowTest::save_data()
                                 << "report.txt" << QString();
     QTest::newRow("already .txt") << "report.txt"
                                   << "report.txt.txt" << QString();
-    QTest::newRow("missing folder") << "no/such/folder/report" << QString()
-                                    << "Cannot create file \"<path>\". No such file or directory.";
+    // The system's reason in the program's language, as Qt's translations give it.
+    QTest::newRow("missing folder")
+        << "no/such/folder/report" << QString()
+        << "Cannot create file \"<path>\". " +
+               QCoreApplication::translate("QIODevice", "No such file or directory") + ".";
     QTest::newRow("write fails") << "full" << QString() << "Stream write error.";
 }
 
