@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <exception>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -47,12 +48,22 @@ void choosePlatform(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", *platform);
 }
 
+// glibc raises its threshold for taking a block straight from the system whenever such a block is
+// freed. After one large reply the next one's tens of megabytes would come from the heap, be
+// copied each time they grow and stay with the program once freed. At a fixed threshold (glibc's
+// own default) large blocks come from the system, grow in place and go back when freed.
+void keepLargeBlocksOutOfTheHeap()
+{
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
+
 } // namespace
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     // Only the application name: a display name would be appended to every window title.
     setApplicationName(applicationTitle);
+    keepLargeBlocksOutOfTheHeap();
     substituteFonts();
     speakRussian();
 }

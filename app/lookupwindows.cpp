@@ -76,6 +76,11 @@ void LookupWindows::setReplyCharset(std::string_view charset)
     ui_.resultView->setDisplayCharset(QByteArrayView(charset.data(), qsizetype(charset.size())));
 }
 
+void LookupWindows::appendReplyLines(std::string reply)
+{
+    ui_.resultView->appendLineBlock(std::move(reply));
+}
+
 void LookupWindows::setProgressMin(int value)
 {
     ui_.progressBar->setMin(value);

@@ -13,9 +13,10 @@ class MainWindow;
 
 // The lookup runs' view of the windows, on the main window's real controls and the list editor.
 // Texts cross here: the address text goes to the core in the locale's encoding, replies come back
-// as bytes. Appended lines go into the result view at once but show in one step at flush(): the
-// run holds the thread, so nobody could see them earlier, and one large step is many times
-// faster than a line at a time.
+// as bytes; a single run's reply goes to the result view whole, as the bytes it was read into.
+// Appended lines go into the result view at once but show in one step at flush(): the run holds
+// the thread, so nobody could see them earlier, and one large step is many times faster than a
+// line at a time.
 class LookupWindows : public lookup::RunWindows {
 public:
     LookupWindows(Ui::MainWindow &ui, ProgramWindow &mainWindow, ServerErrorWindow &errorWindow,
@@ -33,6 +34,7 @@ public:
     void clearResult() override;
     void appendLine(std::string_view line) override;
     void setReplyCharset(std::string_view charset) override;
+    void appendReplyLines(std::string reply) override;
     void setProgressMin(int value) override;
     void setProgressMax(int value) override;
     void setProgressPosition(int value) override;

@@ -1,8 +1,17 @@
-// How fast a large reply gets from the loopback server into the result view, beside the bare
-// QPlainTextEdit::setPlainText of the same text; and how fast the view answers the keys, the wheel
-// and the mouse with a 1,000,000-line reply in it, beside a QPlainTextEdit holding the same text.
+// A large reply from the loopback server into the shown result view, each figure beside its anchor
+// in the same run:
+// - BM_SingleRun, from the click to the shown view, beside BM_BareSocketAndCut: a bare recv loop
+//   reading the same reply and a bare memchr pass cutting it into lines;
+// - BM_ShownReplyMemory: what a shown reply costs per reply byte, the result view's and a bare
+//   QPlainTextEdit's given the same text (BM_SetPlainText is the latter's time);
+// - BM_MemoryAfterNewRun: how far above its idle size a window stays after a large reply and then
+//   a small one, the main window's and a bare QPlainTextEdit's;
+// - how fast the view answers the keys, the wheel and the mouse with a 1,000,000-line reply in
+//   it, beside a QPlainTextEdit holding the same text; and a reply of one line without a break
+//   beside one of short lines.
 #include "app/application.h"
 #include "app/mainwindow.h"
+#include "bench/bareclient.h"
 #include "controls/resultview.h"
 #include "controls/xplineedit.h"
 #include "tests/support/fakewhoisserver.h"
@@ -17,11 +26,18 @@
 #include <QWheelEvent>
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <malloc.h>
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+constexpr int smallReply = 100;
 
 std::string replyOfLines(int lines)
 {
@@ -29,6 +45,99 @@ std::string replyOfLines(int lines)
     for (int i = 0; i < lines; ++i)
         reply += "domain:        EXAMPLE" + std::to_string(i) + ".RU\r\n";
     return reply;
+}
+
+// Resident memory of the whole process, in bytes.
+double residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(::sysconf(_SC_PAGESIZE));
+}
+
+// The same, once what earlier measurements left in the heap has gone back to the system: the
+// size a figure starts from.
+double settledResidentBytes()
+{
+    malloc_trim(0);
+    return residentBytes();
+}
+
+constexpr double MB = 1024.0 * 1024.0;
+
+// The main window, shown, asking a loopback server that answers every query with `reply`.
+class ShownLookup {
+public:
+    explicit ShownLookup(std::string reply) : server_(testsupport::replyThenClose(std::move(reply)))
+    {
+        auto *servers = window_.findChild<QComboBox *>("serverBox");
+        servers->clear();
+        servers->addItem("127.0.0.1");
+        window_.findChild<XpLineEdit *>("addressField")->setText("example.ru");
+        window_.show();
+        QCoreApplication::processEvents();
+    }
+
+    // A click on the single-lookup button, until the window has painted what it shows.
+    void lookUp(const testsupport::FakeWhoisServer &server)
+    {
+        window_.whoisClient.port = server.port();
+        window_.onLookUpClicked();
+        QCoreApplication::processEvents();
+    }
+    void lookUp() { lookUp(server_); }
+
+private:
+    testsupport::FakeWhoisServer server_;
+    MainWindow window_;
+};
+
+// A bare QPlainTextEdit of the result view's size, shown.
+std::unique_ptr<QPlainTextEdit> shownPlainTextEdit()
+{
+    auto view = std::make_unique<QPlainTextEdit>();
+    view->resize(433, 209);
+    view->show();
+    QCoreApplication::processEvents();
+    return view;
+}
+
+void setText(QPlainTextEdit &view, const std::string &reply)
+{
+    view.setPlainText(QString::fromLatin1(reply));
+    QCoreApplication::processEvents();
+}
+
+// The reply lands in memory the loop keeps from one exchange to the next, as it would in a warm
+// heap: the anchor pays for reading and cutting, not for the allocator's choices.
+void BM_BareSocketAndCut(benchmark::State &state)
+{
+    const testsupport::FakeWhoisServer server(
+        testsupport::replyThenClose(replyOfLines(int(state.range(0)))));
+    std::string reply;
+    for (auto _ : state) {
+        bench::bareExchange(server.port(), "example.ru", reply);
+        std::size_t lines = 0;
+        const char *end = reply.data() + reply.size();
+        for (const char *at = reply.data(); at < end; ++lines) {
+            const void *lf = std::memchr(at, '\n', std::size_t(end - at));
+            benchmark::DoNotOptimize(at);
+            at = lf ? static_cast<const char *>(lf) + 1 : end;
+        }
+        if (lines != std::size_t(state.range(0)))
+            state.SkipWithError("wrong line count");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SingleRun(benchmark::State &state)
+{
+    ShownLookup lookup(replyOfLines(int(state.range(0))));
+    for (auto _ : state)
+        lookup.lookUp();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_SetPlainText(benchmark::State &state)
@@ -43,19 +152,45 @@ void BM_SetPlainText(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_SingleRun(benchmark::State &state)
+// Memory per reply byte of a shown reply: the result view's, then a bare QPlainTextEdit's.
+void BM_ShownReplyMemory(benchmark::State &state)
 {
-    testsupport::FakeWhoisServer server(
-        testsupport::replyThenClose(replyOfLines(int(state.range(0)))));
-    MainWindow mainWindow;
-    auto *servers = mainWindow.findChild<QComboBox *>("serverBox");
-    servers->clear();
-    servers->addItem("127.0.0.1");
-    mainWindow.whoisClient.port = server.port();
-    mainWindow.findChild<XpLineEdit *>("addressField")->setText("example.ru");
-    for (auto _ : state)
-        mainWindow.onLookUpClicked();
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    const std::string reply = replyOfLines(int(state.range(0)));
+    const auto replyBytes = double(reply.size());
+    for (auto _ : state) {
+        {
+            ShownLookup lookup(reply);
+            const double before = settledResidentBytes();
+            lookup.lookUp();
+            state.counters["view_per_byte"] = (residentBytes() - before) / replyBytes;
+        }
+        auto view = shownPlainTextEdit();
+        const double before = settledResidentBytes();
+        setText(*view, reply);
+        state.counters["plaintextedit_per_byte"] = (residentBytes() - before) / replyBytes;
+    }
+}
+
+// How many MB above its idle size a window stays after a large reply and then a small one.
+void BM_MemoryAfterNewRun(benchmark::State &state)
+{
+    const std::string large = replyOfLines(int(state.range(0)));
+    const std::string small = replyOfLines(smallReply);
+    const testsupport::FakeWhoisServer largeServer(testsupport::replyThenClose(large));
+    for (auto _ : state) {
+        {
+            ShownLookup lookup(small);
+            const double idle = settledResidentBytes();
+            lookup.lookUp(largeServer);
+            lookup.lookUp();
+            state.counters["view_above_idle_MB"] = (residentBytes() - idle) / MB;
+        }
+        auto view = shownPlainTextEdit();
+        const double idle = settledResidentBytes();
+        setText(*view, large);
+        setText(*view, small);
+        state.counters["plaintextedit_above_idle_MB"] = (residentBytes() - idle) / MB;
+    }
 }
 
 // Navigation: the same lines in both views, the views at the result view's size in the window.
@@ -264,10 +399,23 @@ void BM_ShowShortLines(benchmark::State &state)
 
 } // namespace
 
+// The memory figures first, before the timed runs have churned the heap.
+BENCHMARK(BM_ShownReplyMemory)->Arg(100'000)->Arg(1'000'000)->Iterations(1);
+BENCHMARK(BM_MemoryAfterNewRun)->Arg(1'000'000)->Iterations(1);
+BENCHMARK(BM_BareSocketAndCut)
+    ->Arg(smallReply)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SingleRun)
+    ->Arg(smallReply)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ShowOneLongLine)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowShortLines)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetPlainText)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SingleRun)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,8 @@
 #include "controls/linedecoder.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -20,18 +22,40 @@ bool holdsPictures(std::string_view s)
                        [](char c) { return showsAsPicture(static_cast<unsigned char>(c)); });
 }
 
+constexpr std::uint64_t EveryByte = 0x0101010101010101;
+constexpr std::uint64_t HighBits = 0x8080808080808080;
+
+// The high bit of every byte of `word` below 0x20 is set; that of other bytes may be too, but only
+// above one that is, which is all that "any" needs.
+std::uint64_t controlBytes(std::uint64_t word)
+{
+    return (word - EveryByte * 0x20) & ~word & HighBits;
+}
+
 // True when every byte is ASCII that shows as itself. Most lines hold no control byte at all, and
-// that is quick to see: only a line with one is looked at again.
+// that is quick to see, eight bytes at a time: only a line with one is looked at again.
 bool plainAscii(std::string_view s)
 {
-    unsigned char bits = 0;
-    bool controls = false;
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        bits |= c;
-        controls |= c < 0x20;
+    std::uint64_t bits = 0;
+    std::uint64_t controls = 0;
+    if (s.size() < sizeof bits) {
+        for (const char ch : s) {
+            const auto c = static_cast<unsigned char>(ch);
+            bits |= c;
+            controls |= c < 0x20 ? 0x80 : 0;
+        }
+    } else {
+        const auto takeWord = [&](std::size_t at) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + at, sizeof word);
+            bits |= word;
+            controls |= controlBytes(word);
+        };
+        for (std::size_t at = 0; at + sizeof bits <= s.size(); at += sizeof bits)
+            takeWord(at);
+        takeWord(s.size() - sizeof bits); // the last word, overlapping the one before
     }
-    return bits < 0x80 && !(controls && holdsPictures(s));
+    return (bits & HighBits) == 0 && !((controls & HighBits) != 0 && holdsPictures(s));
 }
 
 // The escape sequences ISO-2022-JP switches its character sets with (RFC 1468): to JIS X 0208

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,8 @@ class CopiedText;
 // The read-only result view in the XP look. It keeps every line's bytes exactly as appended and
 // decodes them only for display, as LineDecoder does, each line in the display charset it was
 // appended under. Copying as text gives the lines as shown, one per line.
-// Change it only through clearLines() and appendLine(); it starts with one empty line.
+// Change it only through clearLines(), appendLine() and appendLineBlock(); it starts with one
+// empty line.
 // A line too long for the text layout to wrap in good time shows in pieces, each on rows of its
 // own; its bytes stay one line.
 class ResultView : public QPlainTextEdit {
@@ -38,6 +40,10 @@ public:
     // Throws std::length_error, keeping what it holds, when the line would take the view past
     // its capacity.
     void appendLine(std::string_view line);
+    // Keeps every line of `block`, as appendLine() would one by one: the block is cut at each LF,
+    // and text after the last LF is one more line. The view keeps the block itself when it holds
+    // no lines and the block fits: a large reply is not copied.
+    void appendLineBlock(std::string block);
     // Shows every line appended since the last call, in one step, and scrolls to the end.
     void showAppended();
     // appendLine() for each, then showAppended().
@@ -46,7 +52,8 @@ public:
     // QStringDecoder knows.
     void setDisplayCharset(QByteArrayView charset);
 
-    qsizetype lineCount() const { return qsizetype(starts_.size()) - 1; }
+    qsizetype lineCount() const { return lineCount_; }
+    // Walks the lines from the first: for tests and small views.
     QByteArray line(qsizetype i) const;
     // Every line followed by CR LF, the last one too: the bytes of a saved listing.
     QByteArray listing() const;
@@ -57,16 +64,22 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
 
 private:
-    std::string_view lineView(qsizetype i) const;
-    void insertParagraphs(QTextCursor &end, qsizetype last);
+    std::size_t lineEnd(std::size_t start) const;
+    qsizetype lineBytes() const { return qsizetype(bytes_.size()) - lineCount_; }
+    void insertParagraphs(QTextCursor &end, QString &shown, qsizetype last,
+                          qsizetype lastParagraph);
     void keepCopiedTexts();
     void keepShownParagraphsShaped();
     void forgetOldShapes();
     void forgetShapes(const QTextBlock &paragraph);
 
-    QByteArray bytes_;              // all lines, back to back
-    std::vector<qsizetype> starts_; // where each line starts in bytes_, then where the last ends
-    qsizetype shownLines_ = 1;      // how many of them the document holds
+    // Every line followed by an LF. An LF inside a line (which only appendLine() can bring) is
+    // noted in innerLineFeeds_, so that it does not end the line.
+    std::string bytes_;
+    std::vector<std::size_t> innerLineFeeds_; // ascending
+    qsizetype lineCount_ = 1;
+    qsizetype shownLines_ = 1;   // how many lines the document holds
+    std::size_t shownBytes_ = 1; // and how many bytes of bytes_ they are
     qsizetype maxLines_ = DefaultMaxLines;
     qsizetype maxBytes_ = DefaultMaxBytes;
     LineDecoder decoder_;

@@ -28,8 +28,7 @@ void singleRun(RunWindows &windows, WhoisClient &whois)
 {
     beginRun(windows);
     windows.setReplyCharset(displayCharset(windows.selectedServer()));
-    const std::string reply = ask(whois, windows.selectedServer(), windows.addressText());
-    forEachReplyLine(reply, [&](std::string_view line) { windows.appendLine(line); });
+    windows.appendReplyLines(ask(whois, windows.selectedServer(), windows.addressText()));
     windows.setMainWindowEnabled(true);
 }
 
@@ -87,6 +86,11 @@ template <typename Steps> void runGuarded(RunWindows &windows, Steps steps)
 }
 
 } // namespace
+
+void RunWindows::appendReplyLines(std::string reply)
+{
+    forEachReplyLine(reply, [&](std::string_view line) { appendLine(line); });
+}
 
 void lookUp(RunWindows &windows, WhoisClient &whois)
 {

@@ -28,6 +28,9 @@ public:
     // Lines appended from now on show in this charset (an IANA name) where they are not valid
     // UTF-8; their bytes stay as they are.
     virtual void setReplyCharset(std::string_view charset) = 0;
+    // Appends every reply line of `reply`, as appendLine() would one by one. It takes the bytes,
+    // so that a large reply can reach the view without being copied line by line.
+    virtual void appendReplyLines(std::string reply);
     virtual void setProgressMin(int value) = 0;
     virtual void setProgressMax(int value) = 0;
     virtual void setProgressPosition(int value) = 0;

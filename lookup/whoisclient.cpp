@@ -25,9 +25,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Replies are read straight into the string, at most this much at a time: its capacity doubles, but
-// only the part about to be read into is initialised.
+// Replies are read straight into the string, at most readChunk at a time, and only the part about
+// to be read into is initialised. A reply that outgrows its first chunk gets room for a large one
+// at once: capacity that is never touched costs address space, not memory, and the reply is not
+// copied over and over as it grows.
 constexpr std::size_t readChunk = 64 * 1024;
+constexpr std::size_t largeReply = 64 * 1024 * 1024;
 
 // The server of one exchange, named in every failure.
 struct Peer {
@@ -240,7 +243,8 @@ void sendAll(const Peer &peer, const Socket &socket, std::string_view bytes, Wai
 void makeRoom(std::string &reply, std::size_t bound)
 {
     if (reply.capacity() - reply.size() < readChunk)
-        reply.reserve(std::min(std::max(reply.capacity() * 2, readChunk), bound));
+        reply.reserve(
+            std::min(reply.size() < largeReply ? largeReply : reply.capacity() * 2, bound));
     reply.resize(std::min({reply.capacity(), reply.size() + readChunk, bound}));
 }
 
@@ -250,6 +254,7 @@ void makeRoom(std::string &reply, std::size_t bound)
 std::string readReply(const Peer &peer, const Socket &socket, Wait wait, std::size_t bound)
 {
     std::string reply;
+    reply.reserve(readChunk);
     std::size_t used = 0;
     char beyond = 0;
     for (;;) {

@@ -85,6 +85,8 @@ private slots:
     void keepsBytes();
     void appendsAfterTheInitialEmptyLine();
     void appendsInSeveralSteps();
+    void appendsLineBlocks_data();
+    void appendsLineBlocks();
     void decodesForDisplay_data();
     void decodesForDisplay();
     void showsAndCopiesInItsCharset_data();
@@ -94,6 +96,8 @@ private slots:
     void movesWithTheKeys();
     void pageKeysMoveByAPage();
     void selectsWithTheMouseAndScrollsWithTheWheel();
+    void picturesInLongLines_data();
+    void picturesInLongLines();
     void scrollsToTheEnd();
     void scrollBarCountsEveryLine();
     void pagesThroughEveryParagraph();
@@ -169,6 +173,44 @@ void MemoTest::appendsInSeveralSteps()
     view.appendLines({"three"});
     QCOMPARE(view.listing(), QByteArray("one\r\ntwo\r\nthree\r\n"));
     QCOMPARE(view.toPlainText(), QStringLiteral("one\ntwo\nthree"));
+}
+
+void MemoTest::appendsLineBlocks_data()
+{
+    QTest::addColumn<Lines>("before");
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("block into an empty view")
+        << Lines{} << QByteArray("a\r\nb\n") << QByteArrayList{"a\r", "b"} << QStringList{"a", "b"};
+    QTest::newRow("block after lines") << Lines{"x"} << QByteArray("a\n\n")
+                                       << QByteArrayList{"x", "a", ""} << QStringList{"x", "a", ""};
+    QTest::newRow("no line feed at the end")
+        << Lines{} << QByteArray("a\nb") << QByteArrayList{"a", "b"} << QStringList{"a", "b"};
+    QTest::newRow("empty block") << Lines{"x"} << QByteArray() << QByteArrayList{"x"}
+                                 << QStringList{"x"};
+    QTest::newRow("line feed inside an appended line")
+        << Lines{"a\nb"} << QByteArray("c\n") << QByteArrayList{"a\nb", "c"}
+        << QStringList{"a\u240ab", "c"};
+}
+
+void MemoTest::appendsLineBlocks()
+{
+    QFETCH(Lines, before);
+    QFETCH(QByteArray, block);
+    QFETCH(QByteArrayList, lines);
+    ResultView view;
+    view.clearLines();
+    for (const std::string &l : before)
+        view.appendLine(l);
+    view.appendLineBlock(block.toStdString());
+    view.showAppended();
+    QCOMPARE(view.lineCount(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QCOMPARE(view.line(i), lines[i]);
+    QCOMPARE(view.listing(), lines.join("\r\n") + "\r\n");
+    QTEST(shownLines(view), "shown");
 }
 
 void MemoTest::decodesForDisplay_data()
@@ -394,6 +436,31 @@ void MemoTest::selectsWithTheMouseAndScrollsWithTheWheel()
     QCOMPARE(view.verticalScrollBar()->value(), 0);
 }
 
+// Long lines are checked eight bytes at a time: a byte to show as a picture anywhere in a word.
+void MemoTest::picturesInLongLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("CR in the first word") << QByteArray("abc\rdefghijk") << "abc\u240ddefghijk";
+    QTest::newRow("NUL in the last word")
+        << QByteArray("abcdefghijk\0", 12) << QString("abcdefghijk\u2400");
+    QTest::newRow("LF between words")
+        << QByteArray("abcdefgh\nijklmnop") << "abcdefgh\u240aijklmnop";
+    QTest::newRow("ESC in the middle word")
+        << QByteArray("abcdefgh\x1bijklmnopq") << "abcdefgh\u241bijklmnopq";
+    QTest::newRow("plain, nine bytes") << QByteArray("abcdefghi") << "abcdefghi";
+}
+
+void MemoTest::picturesInLongLines()
+{
+    QFETCH(QByteArray, line);
+    ResultView view;
+    view.clearLines();
+    view.appendLines({line.toStdString()});
+    QTEST(shownLine(view, 0), "shown");
+}
+
 void MemoTest::scrollsToTheEnd()
 {
     ResultView view;
@@ -536,10 +603,13 @@ void MemoTest::showsLongLinesInPieces()
 void MemoTest::refusesLinesPastCapacity_data()
 {
     QTest::addColumn<Lines>("lines");
-    QTest::addColumn<int>("taken"); // the rest is refused
-    QTest::newRow("lines") << Lines{"1", "2", "3", "4"} << 3;
-    QTest::newRow("bytes") << Lines{"12345", "67890", "x"} << 2;
-    QTest::newRow("one line past all bytes") << Lines{"12345678901"} << 0;
+    QTest::addColumn<int>("taken");     // the rest is refused
+    QTest::addColumn<bool>("oneBlock"); // appended with appendLineBlock()
+    QTest::newRow("lines") << Lines{"1", "2", "3", "4"} << 3 << false;
+    QTest::newRow("bytes") << Lines{"12345", "67890", "x"} << 2 << false;
+    QTest::newRow("one line past all bytes") << Lines{"12345678901"} << 0 << false;
+    QTest::newRow("lines in one block") << Lines{"1", "2", "3", "4"} << 3 << true;
+    QTest::newRow("bytes in one block") << Lines{"12345", "67890", "x"} << 2 << true;
 }
 
 // A view set to hold at most 3 lines and 10 bytes.
@@ -547,12 +617,20 @@ void MemoTest::refusesLinesPastCapacity()
 {
     QFETCH(Lines, lines);
     QFETCH(int, taken);
+    QFETCH(bool, oneBlock);
     ResultView view;
     view.clearLines();
     view.setCapacity(3, 10);
-    for (int i = 0; i < taken; ++i)
-        view.appendLine(lines[size_t(i)]);
-    QVERIFY_THROWS_EXCEPTION(std::length_error, view.appendLine(lines[size_t(taken)]));
+    if (oneBlock) {
+        std::string block;
+        for (const std::string &l : lines)
+            block += l + "\n";
+        QVERIFY_THROWS_EXCEPTION(std::length_error, view.appendLineBlock(block));
+    } else {
+        for (int i = 0; i < taken; ++i)
+            view.appendLine(lines[size_t(i)]);
+        QVERIFY_THROWS_EXCEPTION(std::length_error, view.appendLine(lines[size_t(taken)]));
+    }
     QCOMPARE(view.lineCount(), qsizetype(taken));
     QByteArray listing;
     for (int i = 0; i < taken; ++i)
