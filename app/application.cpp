@@ -3,7 +3,6 @@
 #include "app/errorbox.h"
 #include "app/mainwindow.h"
 
-#include <QFont>
 #include <QLibraryInfo>
 #include <exception>
 #include <malloc.h>
@@ -27,13 +26,6 @@ QString messageOf(std::exception_ptr failure)
     } catch (...) {
         return QStringLiteral("Unknown exception");
     }
-}
-
-// The forms name the classic Windows faces; these are their look-alikes on Linux.
-void substituteFonts()
-{
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
 }
 
 void choosePlatform(int argc, char **argv)
@@ -64,7 +56,6 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     // Only the application name: a display name would be appended to every window title.
     setApplicationName(applicationTitle);
     keepLargeBlocksOutOfTheHeap();
-    substituteFonts();
     speakRussian();
 }
 

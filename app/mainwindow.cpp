@@ -74,11 +74,12 @@ void MainWindow::connectHandlers()
             &MainWindow::onListLookUpClicked);
 }
 
+// The two pollers share one timer, so that they wake the program once, not twice, every
+// interval. They tick in a fixed order, which two timers of the same interval could give too.
 void MainWindow::startPollers()
 {
-    windowStatePoller =
-        startPoller(this, "windowStatePoller", pollInterval, &MainWindow::pollWindowStates);
-    modePoller = startPoller(this, "modePoller", pollInterval, &MainWindow::pollModes);
+    startPoller(this, "poller", pollInterval, &MainWindow::pollWindowStates,
+                &MainWindow::pollModes);
 }
 
 void MainWindow::createSecondaryWindows()

@@ -9,7 +9,6 @@
 
 class AboutWindow;
 class AddressListEditor;
-class QTimer;
 class ServerErrorWindow;
 namespace Ui {
 class MainWindow;
@@ -59,8 +58,6 @@ private:
     void bringBackBlockingWindow(quintptr requestedWindow);
 
     std::unique_ptr<Ui::MainWindow> ui;
-    QTimer *windowStatePoller = nullptr;
-    QTimer *modePoller = nullptr;
     AboutWindow *aboutWindow_ = nullptr;
     ServerErrorWindow *errorWindow_ = nullptr;
     AddressListEditor *listEditor_ = nullptr;

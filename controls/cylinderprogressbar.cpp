@@ -34,7 +34,9 @@ CylinderProgressBar::CylinderProgressBar(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    QFont text(QStringLiteral("Arial"));
+    // Arial's look-alike on Linux, named as it is: a face that is not installed costs a search
+    // for a fallback.
+    QFont text(QStringLiteral("Liberation Sans"));
     text.setPixelSize(12);
     text.setBold(true);
     setFont(text);

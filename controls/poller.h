@@ -3,15 +3,16 @@
 #include <QTimer>
 #include <chrono>
 
-// Starts a named timer owned by `owner` that calls `tick` on `owner` every `interval`. The windows
-// poll one another through such timers; the name lets tests find them.
-template <typename Owner>
+// Starts a named timer owned by `owner` that calls each of `ticks` on `owner`, in that order,
+// every `interval`. The windows poll one another through such timers; the name lets tests find
+// them.
+template <typename Owner, typename... Ticks>
 QTimer *startPoller(Owner *owner, const char *name, std::chrono::milliseconds interval,
-                    void (Owner::*tick)())
+                    Ticks... ticks)
 {
     auto *timer = new QTimer(owner);
     timer->setObjectName(QString::fromLatin1(name));
-    QObject::connect(timer, &QTimer::timeout, owner, tick);
+    (QObject::connect(timer, &QTimer::timeout, owner, ticks), ...);
     timer->start(interval);
     return timer;
 }

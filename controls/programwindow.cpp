@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
@@ -43,6 +44,32 @@ constexpr Qt::WindowFlags formHints = Qt::CustomizeWindowHint | Qt::WindowTitleH
 // none, and their frame is most likely the same.
 QMargins knownFrame;
 
+// One filter for the whole application: input that a window does not take goes no further.
+class InputGate : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (isInput(event->type()) && watched->isWidgetType()) {
+            auto *window = qobject_cast<ProgramWindow *>(static_cast<QWidget *>(watched)->window());
+            if (window && !window->takesInput(event))
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void installInputGate()
+{
+    static QPointer<InputGate> gate;
+    if (gate)
+        return;
+    gate = new InputGate(qApp);
+    qApp->installEventFilter(gate);
+}
+
 } // namespace
 
 ProgramWindow::ProgramWindow(QWidget *parent, Qt::WindowType type)
@@ -53,7 +80,7 @@ ProgramWindow::ProgramWindow(QWidget *parent, Qt::WindowType type)
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setWindowIcon(programIcon());
-    qApp->installEventFilter(this);
+    installInputGate();
     installAccessibleControls();
 }
 
@@ -213,12 +240,4 @@ void ProgramWindow::changeEvent(QEvent *event)
     if (event->type() == QEvent::WindowStateChange)
         followMinimized();
     QWidget::changeEvent(event);
-}
-
-bool ProgramWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched->isWidgetType() && isInput(event->type()) &&
-        static_cast<QWidget *>(watched)->window() == this && !takesInput(event))
-        return true;
-    return QWidget::eventFilter(watched, event);
 }

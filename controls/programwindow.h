@@ -28,6 +28,9 @@ public:
 
     bool inputEnabled() const { return enabled_; }
     void setInputEnabled(bool enabled);
+    // Whether `event`, input for this window, goes through: not while the flag is cleared, nor
+    // when it was given before the flag was set again.
+    bool takesInput(const QEvent *event);
 
     // Brings a hidden window up, centred the first time, and activates it; a visible one is left
     // alone, neither raised nor activated.
@@ -56,7 +59,6 @@ protected:
 
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void centreOnScreen();
@@ -65,8 +67,6 @@ private:
     void prepareMapping();
     void followMinimized();
     void followApplicationState(Qt::ApplicationState state);
-
-    bool takesInput(const QEvent *event);
 
     bool enabled_ = true;
     InputFence fence_{this};

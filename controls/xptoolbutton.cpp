@@ -1,11 +1,11 @@
 #include "controls/xptoolbutton.h"
 
+#include "controls/pictures.h"
 #include "controls/xppaint.h"
 
 #include <QCursor>
 #include <QEvent>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QToolTip>
 
 namespace {
@@ -137,17 +137,10 @@ void XpToolButton::renderPictures()
     image_ = shadow_ = highlight_ = QPixmap();
     if (picture_.isEmpty())
         return;
-    QSvgRenderer renderer(picture_);
-    if (!renderer.isValid())
+    QImage image = renderedSvg(picture_, pictureSize_, ratio);
+    if (image.isNull())
         return;
-    const QSize size = pictureSize_.isEmpty() ? renderer.defaultSize() : pictureSize_;
-    QImage image(size * ratio, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    renderer.render(&p);
-    p.end();
     clearKeyColour(image);
-    image.setDevicePixelRatio(ratio);
     image_ = QPixmap::fromImage(image);
     shadow_ = silhouette(image, palette().color(QPalette::Disabled, QPalette::Dark));
     highlight_ = silhouette(image, palette().color(QPalette::Disabled, QPalette::Light));

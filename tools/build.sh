@@ -3,7 +3,7 @@
 #   bash tools/build.sh run        build and start the program
 #   bash tools/build.sh test       build and run every test
 #   bash tools/build.sh sanitize   build with ASan and UBSan and run every test
-#   bash tools/build.sh bench      build and run the benchmarks
+#   bash tools/build.sh bench      build and run the benchmarks, and the desktop figures on Xvfb
 #   bash tools/build.sh format-check   fail on a C++ file that differs from .clang-format
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,7 +55,12 @@ case "${1:-}" in
       ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" -E '^package_' ;;
   bench)
     build build-release -DCMAKE_BUILD_TYPE=Release
-    for b in build-release/bench/bench_*; do "$b"; done ;;
+    for b in build-release/bench/bench_*; do
+      if [ -f "$b" ] && [ -x "$b" ]; then
+        "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+      fi
+    done
+    bash bench/desktop.sh build-release ;;
   format-check)
     git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror ;;
   *)

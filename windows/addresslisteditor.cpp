@@ -32,9 +32,52 @@ AddressListEditor::AddressListEditor(QWidget *parent)
     selectionMirror =
         startPoller(this, "selectionMirror", 50ms, &AddressListEditor::mirrorSelection);
     countDisplay = startPoller(this, "countDisplay", 1000ms, &AddressListEditor::showAddressCount);
+    sleepWhileHidden(selectionMirror);
+    sleepWhileHidden(countDisplay);
+    wakeOnListChanges();
 }
 
-AddressListEditor::~AddressListEditor() = default;
+AddressListEditor::~AddressListEditor()
+{
+    // The list announces its own end while the window's children go, when there is no window
+    // left to wake.
+    disconnect(ui->addressList->model(), nullptr, this, nullptr);
+    disconnect(ui->addressList->selectionModel(), nullptr, this, nullptr);
+}
+
+void AddressListEditor::sleepWhileHidden(QTimer *poller)
+{
+    connect(poller, &QTimer::timeout, this, [this, poller] {
+        if (!isVisible())
+            poller->stop();
+    });
+}
+
+// What the pollers read: the list's items and its selection.
+void AddressListEditor::wakeOnListChanges()
+{
+    const QAbstractItemModel *items = ui->addressList->model();
+    connect(items, &QAbstractItemModel::rowsInserted, this, &AddressListEditor::wakePollers);
+    connect(items, &QAbstractItemModel::rowsRemoved, this, &AddressListEditor::wakePollers);
+    connect(items, &QAbstractItemModel::modelReset, this, &AddressListEditor::wakePollers);
+    connect(items, &QAbstractItemModel::layoutChanged, this, &AddressListEditor::wakePollers);
+    connect(items, &QAbstractItemModel::dataChanged, this, &AddressListEditor::wakePollers);
+    connect(ui->addressList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &AddressListEditor::wakePollers);
+}
+
+void AddressListEditor::wakePollers()
+{
+    for (QTimer *poller : {selectionMirror, countDisplay})
+        if (!poller->isActive())
+            poller->start();
+}
+
+void AddressListEditor::showEvent(QShowEvent *event)
+{
+    wakePollers();
+    ProgramWindow::showEvent(event);
+}
 
 // For assistive technology. The list is labelled by its group; the three fields share a group,
 // so each is named for what it holds.

@@ -13,7 +13,9 @@ class AddressListEditor;
 // The address list editor. addressList holds the address list, kept sorted by the list itself; the
 // list run reads it through addressCount() and address(). selectionMirror mirrors the selected
 // address into selectedAddressField and remembers its index for "Удалить"; countDisplay shows the
-// number of addresses in countField.
+// number of addresses in countField. While the editor is hidden its pollers sleep: each stops
+// after the tick it would give anyway, a change to the list starts them for one more tick, and
+// showing the editor starts them again, so that nothing they show or remember differs.
 class AddressListEditor : public ProgramWindow {
     Q_OBJECT
 public:
@@ -30,8 +32,14 @@ public slots:
     void mirrorSelection();
     void showAddressCount();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void nameFields();
+    void sleepWhileHidden(QTimer *poller);
+    void wakeOnListChanges();
+    void wakePollers();
 
     std::unique_ptr<Ui::AddressListEditor> ui;
     QTimer *selectionMirror;

@@ -1,12 +1,17 @@
 #include "windows/servererrorwindow.h"
 
 #include "controls/autosizelabels.h"
+#include "controls/pictures.h"
 #include "ui_servererrorwindow.h"
+
+#include <QPixmap>
 
 ServerErrorWindow::ServerErrorWindow(QWidget *parent)
     : ProgramWindow(parent), ui(std::make_unique<Ui::ServerErrorWindow>())
 {
     ui->setupUi(this);
+    // Drawn here rather than loaded by the form: that would look for an image plugin first.
+    ui->picture->setPixmap(QPixmap::fromImage(renderedSvg(QStringLiteral(":/pictures/skull.svg"))));
     autoSizeLabels(this);
     fixSize();
     stayOnTopWhileActive();

@@ -27,6 +27,8 @@ private slots:
     void removeWithoutSelectionClearsMirrorOnly();
     void secondRemoveBeforeTick_data();
     void secondRemoveBeforeTick();
+    void hiddenPauseKeepsTheLag_data();
+    void hiddenPauseKeepsTheLag();
     void countBoxAfterTick_data();
     void countBoxAfterTick();
     void equalTextsAreNotRewritten();
@@ -177,6 +179,45 @@ void ListEditorTest::secondRemoveBeforeTick()
     QCOMPARE(addresses(), left);
     window->mirrorSelection();
     QCOMPARE(mirror()->text(), QString());
+}
+
+// The pollers sleep while the editor is hidden; "Удалить" still acts on the index as ticking
+// pollers would have left it: the selection as the last tick saw it, one tick behind.
+void ListEditorTest::hiddenPauseKeepsTheLag_data()
+{
+    QTest::addColumn<int>("selectedBeforeHiding");
+    QTest::addColumn<int>("selectedWhileHidden");
+    QTest::addColumn<int>("selectedAfterShowing");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("selected just before hiding") << 1 << -1 << -1 << QStringList{"a.ru", "c.ru"};
+    QTest::newRow("selected while hidden") << 0 << 2 << -1 << QStringList{"a.ru", "b.ru"};
+    QTest::newRow("selected after showing, before a tick")
+        << 0 << -1 << 2 << QStringList{"b.ru", "c.ru"};
+}
+
+void ListEditorTest::hiddenPauseKeepsTheLag()
+{
+    QFETCH(int, selectedBeforeHiding);
+    QFETCH(int, selectedWhileHidden);
+    QFETCH(int, selectedAfterShowing);
+    QFETCH(QStringList, left);
+    const auto *poller = control<QTimer>("selectionMirror");
+    add({"a.ru", "b.ru", "c.ru"});
+    window->bringUp();
+    list()->setCurrentRow(selectedBeforeHiding);
+    window->close();
+    QTRY_VERIFY(!poller->isActive()); // asleep, after one more tick
+    if (selectedWhileHidden >= 0) {
+        list()->setCurrentRow(selectedWhileHidden);
+        QVERIFY(poller->isActive());
+        QTRY_VERIFY(!poller->isActive());
+    }
+    window->bringUp();
+    QVERIFY(poller->isActive());
+    if (selectedAfterShowing >= 0)
+        list()->setCurrentRow(selectedAfterShowing);
+    window->onRemoveClicked();
+    QCOMPARE(addresses(), left);
 }
 
 void ListEditorTest::countBoxAfterTick_data()

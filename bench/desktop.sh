@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The desktop figures of the program beside a minimal Qt Widgets window, on a private Xvfb:
+# exec to the mapped main window, and wakeups per second while idle with only the main window
+# shown.
+#   desktop.sh BUILD_DIR [RUNS [SECONDS]]
+set -euo pipefail
+build=$1 runs=${2:-21} seconds=${3:-10}
+program=$build/app/velmwhois anchor=$build/bench/velm_minimal_window probe=$build/bench/velm_window_probe
+
+xvfb=""
+trap '[ -n "$xvfb" ] && kill "$xvfb"' EXIT
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+read -r -t 10 display <&"$fd"
+export DISPLAY=":$display"
+
+"$probe" startup "$runs" "$program" "$anchor"
+"$probe" idle "$seconds" "$program" "$anchor"

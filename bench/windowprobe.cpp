@@ -1,0 +1,259 @@
+// The desktop figures of the program beside a minimal Qt Widgets window, on the X display of
+// $DISPLAY (best a private Xvfb with nothing else on it):
+//   velm_window_probe startup RUNS PROGRAM ANCHOR
+//       time from exec to the first window of the process being mapped, and the CPU time the
+//       process used until then; the two programs in turn, A B A B ..., after one warm-up each
+//   velm_window_probe idle SECONDS PROGRAM ANCHOR
+//       once the window is mapped and two seconds have passed, how often the process wakes up:
+//       its voluntary context switches per second over SECONDS
+// Each program is ended with SIGTERM once measured.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto mapLimit = std::chrono::seconds(20);
+
+[[noreturn]] void fail(const std::string &what)
+{
+    std::fprintf(stderr, "velm_window_probe: %s\n", what.c_str());
+    std::exit(1);
+}
+
+pid_t spawn(const char *program)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        fail("cannot fork");
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execl(program, program, static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
+void end(pid_t pid)
+{
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+}
+
+long windowPid(Display *display, Window window)
+{
+    static const Atom netWmPid = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long left = 0;
+    unsigned char *data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display, window, netWmPid, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &items, &left, &data) == Success &&
+        data && items == 1 && format == 32)
+        pid = *reinterpret_cast<long *>(data);
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+void drain(Display *display)
+{
+    XEvent event;
+    XSync(display, False);
+    while (XPending(display) > 0)
+        XNextEvent(display, &event);
+}
+
+// Waits for a window of process `pid` to be mapped.
+void awaitMapped(Display *display, pid_t pid)
+{
+    const auto deadline = Clock::now() + mapLimit;
+    while (Clock::now() < deadline) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && !event.xmap.override_redirect &&
+                windowPid(display, event.xmap.window) == pid)
+                return;
+        }
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        ::poll(&connection, 1, 100);
+    }
+    fail("no window was mapped");
+}
+
+std::vector<std::string> tasks(pid_t pid)
+{
+    std::vector<std::string> found;
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR *d = ::opendir(dir.c_str())) {
+        while (const dirent *entry = ::readdir(d))
+            if (entry->d_name[0] != '.')
+                found.push_back(dir + "/" + entry->d_name);
+        ::closedir(d);
+    }
+    return found;
+}
+
+// CPU time of every thread of `pid` so far, in milliseconds.
+double cpuMs(pid_t pid)
+{
+    double ns = 0;
+    for (const std::string &task : tasks(pid)) {
+        std::ifstream schedstat(task + "/schedstat");
+        double running = 0;
+        schedstat >> running;
+        ns += running;
+    }
+    return ns / 1e6;
+}
+
+long field(const std::string &status, const std::string &name)
+{
+    std::ifstream in(status);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(name + ":", 0) == 0)
+            return std::atol(line.c_str() + name.size() + 1);
+    return 0;
+}
+
+struct Switches {
+    long mainThread = 0;
+    long allThreads = 0;
+};
+
+Switches voluntarySwitches(pid_t pid)
+{
+    Switches s;
+    s.mainThread = field("/proc/" + std::to_string(pid) + "/status", "voluntary_ctxt_switches");
+    for (const std::string &task : tasks(pid))
+        s.allThreads += field(task + "/status", "voluntary_ctxt_switches");
+    return s;
+}
+
+struct Figures {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+void startOnce(Display *display, const char *program, Figures *figures)
+{
+    drain(display);
+    const auto start = Clock::now();
+    const pid_t pid = spawn(program);
+    awaitMapped(display, pid);
+    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double cpu = cpuMs(pid);
+    end(pid);
+    if (figures) {
+        figures->wall.push_back(wall);
+        figures->cpu.push_back(cpu);
+    }
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void printRow(const char *name, const std::vector<double> &v)
+{
+    std::printf("  %-22s %8.1f %8.1f %8.1f\n", name, median(v),
+                *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+}
+
+int startup(Display *display, int runs, const char *program, const char *anchor)
+{
+    startOnce(display, program, nullptr);
+    startOnce(display, anchor, nullptr);
+    Figures a;
+    Figures b;
+    for (int i = 0; i < runs; ++i) {
+        startOnce(display, program, &a);
+        startOnce(display, anchor, &b);
+    }
+    std::vector<double> wallRatio;
+    std::vector<double> cpuRatio;
+    for (int i = 0; i < runs; ++i) {
+        wallRatio.push_back(a.wall[i] / b.wall[i]);
+        cpuRatio.push_back(a.cpu[i] / b.cpu[i]);
+    }
+    std::printf("exec to mapped window, %d runs each, in turn (ms; ratios pair by pair)\n", runs);
+    std::printf("  %-22s %8s %8s %8s\n", "", "median", "min", "max");
+    printRow("program wall", a.wall);
+    printRow("anchor wall", b.wall);
+    printRow("program/anchor wall", wallRatio);
+    printRow("program cpu", a.cpu);
+    printRow("anchor cpu", b.cpu);
+    printRow("program/anchor cpu", cpuRatio);
+    return 0;
+}
+
+void idleOnce(Display *display, const char *name, const char *program, int seconds)
+{
+    drain(display);
+    const pid_t pid = spawn(program);
+    awaitMapped(display, pid);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const Switches before = voluntarySwitches(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const Switches after = voluntarySwitches(pid);
+    end(pid);
+    std::printf("  %-10s %12.1f %12.1f\n", name,
+                double(after.mainThread - before.mainThread) / seconds,
+                double(after.allThreads - before.allThreads) / seconds);
+}
+
+int idle(Display *display, int seconds, const char *program, const char *anchor)
+{
+    std::printf("wakeups per second while idle over %d s (voluntary context switches)\n", seconds);
+    std::printf("  %-10s %12s %12s\n", "", "main thread", "all threads");
+    idleOnce(display, "program", program, seconds);
+    idleOnce(display, "anchor", anchor, seconds);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: velm_window_probe startup RUNS PROGRAM ANCHOR\n"
+                             "       velm_window_probe idle SECONDS PROGRAM ANCHOR\n");
+        return 2;
+    }
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        fail("cannot open the display");
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    const std::string mode = argv[1];
+    const int count = std::max(1, std::atoi(argv[2]));
+    if (mode == "startup")
+        return startup(display, count, argv[3], argv[4]);
+    if (mode == "idle")
+        return idle(display, count, argv[3], argv[4]);
+    fail("unknown mode " + mode);
+}
