@@ -13,6 +13,7 @@
 #include <QAccessibleValueInterface>
 #include <QLineEdit>
 #include <QTest>
+#include <utility>
 
 namespace {
 
@@ -36,11 +37,7 @@ class AccessibilityTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { mainWindow = new MainWindow; }
-    void cleanup()
-    {
-        delete mainWindow;
-        mainWindow = nullptr;
-    }
+    void cleanup() { delete std::exchange(mainWindow, nullptr); }
 
     void controlsSayWhatTheyAre_data();
     void controlsSayWhatTheyAre();

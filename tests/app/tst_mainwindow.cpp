@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 namespace {
 
@@ -124,11 +125,7 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { mainWindow = new MainWindow; }
-    void cleanup()
-    {
-        delete mainWindow;
-        mainWindow = nullptr;
-    }
+    void cleanup() { delete std::exchange(mainWindow, nullptr); }
 
     void createdState();
     void serverListIsSortedWithRuAt74();

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -29,11 +30,7 @@ class StartupTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { mainWindow = new MainWindow; }
-    void cleanup()
-    {
-        delete mainWindow;
-        mainWindow = nullptr;
-    }
+    void cleanup() { delete std::exchange(mainWindow, nullptr); }
 
     void fullStop_data();
     void fullStop();

@@ -20,12 +20,7 @@
 set -uo pipefail
 export LC_ALL=C
 
-SKIPPED=77
-skip() {
-    echo "SKIPPED: $*"
-    exit "$SKIPPED"
-}
-
+. "$(dirname "$0")/../support/testlib.sh"
 if [ "${1:-}" != --inside ]; then
     if [ $# -ne 5 ]; then
         echo "usage: $0 PROGRAM FAKEWHOISD XTOOL FORM.ui WORKDIR" >&2
@@ -59,12 +54,6 @@ note() { # note PHASE: the start of a step of the test
     echo "-- $*"
 }
 
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-}
 trap cleanup EXIT
 trap 'echo "interrupted"; exit 1' INT TERM
 

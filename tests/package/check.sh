@@ -12,11 +12,12 @@
 set -uo pipefail
 export LC_ALL=C.UTF-8
 
-SKIPPED=77
+. "$(dirname "$0")/../support/testlib.sh"
+
 deb=$1 work=$2
 
 for tool in lintian dpkg-deb dpkg-parsechangelog desktop-file-validate appstreamcli man lexgrog; do
-    command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit "$SKIPPED"; }
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 [ -f "$deb" ] || { echo "FAILED: no package at $deb"; exit 1; }
 

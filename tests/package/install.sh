@@ -23,11 +23,7 @@
 set -uo pipefail
 export LC_ALL=C
 
-SKIPPED=77
-skip() {
-    echo "SKIPPED: $*"
-    exit "$SKIPPED"
-}
+. "$(dirname "$0")/../support/testlib.sh"
 codename=bookworm # Debian 12
 
 # ---------------------------------------------------------------------------------------------
@@ -58,19 +54,8 @@ if [ "${1:-}" = --run ]; then
         echo "FAIL ($name): $*"
         failures=$((failures + 1))
     }
-    pids=()
-    cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
     trap cleanup EXIT
 
-    # wait_for SECONDS COMMAND...: true once COMMAND succeeds within SECONDS.
-    wait_for() {
-        local deadline=$((SECONDS + $1))
-        shift
-        until "$@"; do
-            [ "$SECONDS" -le "$deadline" ] || return 1
-            sleep 0.05
-        done
-    }
     visible() { xdotool search --all --onlyvisible --pid "$pid" --classname velmwhois 2>/dev/null; }
     count_is() { [ "$(visible | wc -l)" -eq "$1" ]; }
     named() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -1; }

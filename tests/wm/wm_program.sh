@@ -19,11 +19,7 @@
 set -uo pipefail
 export LC_ALL=C.UTF-8
 
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
-
+. "$(dirname "$0")/../support/testlib.sh"
 if [ "${1:-}" != --inside ]; then
     [ $# -eq 4 ] || {
         echo "usage: $0 PROGRAM XTOOL A11Y_CHECK WORKDIR" >&2
@@ -49,23 +45,8 @@ fail() {
     echo "FAIL: $*"
     failures+=("$*")
 }
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-}
 trap cleanup EXIT
 
-# wait_for SECONDS COMMAND...: true once COMMAND succeeds, false when SECONDS have passed first.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -le "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
 
 [ -n "$work" ] && [ "$work" != / ] || exit 2
 rm -rf "$work"
