@@ -45,6 +45,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     autoSizeLabels(this);
     fixSize();
+    setEntryName(QCoreApplication::applicationName());
     ui->serverBox->setCurrentIndex(ruServerIndex);
     nameFields();
     connectHandlers();
@@ -88,7 +89,6 @@ void MainWindow::createSecondaryWindows()
     errorWindow_ = new ServerErrorWindow(this);
     listEditor_ = new AddressListEditor(this);
     takeAlongWhenMinimized({aboutWindow_, errorWindow_, listEditor_});
-    setEntryName(QCoreApplication::applicationName());
 }
 
 void MainWindow::followActivationRequests()

@@ -8,9 +8,6 @@
 #include <QWidget>
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <utility>
 
 namespace {
@@ -18,14 +15,6 @@ namespace {
 // How long a mark may take to come back before the window is given its input back. The mark
 // comes back right behind the input that waited for the handler: this is only a safety net.
 constexpr qint64 markLimitMs = 5000;
-
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
-{
-    const auto cookie = xcb_intern_atom(connection, false, uint16_t(std::strlen(name)), name);
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 // What Qt may follow with a context menu event of its own: a right click or the menu key.
 bool mayOpenContextMenu(QEvent::Type type)

@@ -31,15 +31,6 @@ Display *qtDisplay()
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
 }
 
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    const auto cookie = xcb_intern_atom(c, false, uint16_t(qstrlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return result;
-}
-
 // A property of 32-bit items (atoms, cardinals, windows).
 std::vector<uint32_t> property(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name,
                                xcb_atom_t type)
@@ -62,7 +53,7 @@ xcb_window_t rootOf(xcb_connection_t *c)
 
 bool windowManagerSupports(xcb_connection_t *c, xcb_atom_t request)
 {
-    const auto supported = property(c, rootOf(c), atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    const auto supported = property(c, rootOf(c), internAtom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
     return std::find(supported.begin(), supported.end(), request) != supported.end();
 }
 
@@ -81,11 +72,11 @@ void keepOutOfTaskBar(QWindow *window)
     if (!c || !window)
         return;
     const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
     // Merged into what is there: Qt adds its own states (stay on top) to ours when it maps.
     auto states = property(c, id, state, XCB_ATOM_ATOM);
     for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t skip = atom(c, name);
+        const xcb_atom_t skip = internAtom(c, name);
         if (std::find(states.begin(), states.end(), skip) == states.end())
             states.push_back(skip);
     }
@@ -123,7 +114,7 @@ void setIconName(QWindow *window, const QString &name)
         return;
     const xcb_window_t id = xcb_window_t(window->winId());
     setText(c, id, XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, name.toLatin1());
-    setText(c, id, atom(c, "_NET_WM_ICON_NAME"), atom(c, "UTF8_STRING"), name.toUtf8());
+    setText(c, id, internAtom(c, "_NET_WM_ICON_NAME"), internAtom(c, "UTF8_STRING"), name.toUtf8());
     xcb_flush(c);
 }
 
@@ -132,11 +123,11 @@ std::optional<QMargins> requestFrame(QWindow *window)
     xcb_connection_t *c = x11Connection();
     if (!c || !window)
         return std::nullopt;
-    const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t request = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
     if (!windowManagerSupports(c, request))
         return std::nullopt;
     const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
     xcb_delete_property(c, id, extents);
 
     xcb_client_message_event_t message{};
@@ -183,7 +174,7 @@ ActivationRequests::ActivationRequests(QObject *parent) : QObject(parent)
     connection->c = xcb_connect(DisplayString(display), nullptr);
     if (xcb_connection_has_error(connection->c))
         return;
-    connection->activeWindow = atom(connection->c, "_NET_ACTIVE_WINDOW");
+    connection->activeWindow = internAtom(connection->c, "_NET_ACTIVE_WINDOW");
     // A client message sent to the root window for the window manager reaches every client that
     // listens for the root's substructure changes.
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
