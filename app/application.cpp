@@ -70,6 +70,7 @@ void Application::speakRussian()
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
+    cursorBlink_.noteEvent(event->type());
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

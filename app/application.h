@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/cursorblink.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QStringList>
@@ -21,6 +23,7 @@ private:
     void speakRussian();
 
     QTranslator qtTexts_;
+    CursorBlinkTimeout cursorBlink_;
 };
 
 // The error box: captioned "Whois", with the failure's message and withFullStop.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop figures of the program beside a minimal Qt Widgets window, on a private Xvfb:
 # exec to the mapped main window, and wakeups per second while idle with only the main window
-# shown.
+# shown: while the address field's cursor still blinks, and once it has stopped (10 s after the
+# last input).
 #   desktop.sh BUILD_DIR [RUNS [SECONDS]]
 set -euo pipefail
 build=$1 runs=${2:-21} seconds=${3:-10}
@@ -16,4 +17,5 @@ read -r -t 10 display <&"$fd"
 export DISPLAY=":$display"
 
 "$probe" startup "$runs" "$program" "$anchor"
-"$probe" idle "$seconds" "$program" "$anchor"
+"$probe" idle 6 2 "$program" "$anchor"
+"$probe" idle "$seconds" 12 "$program" "$anchor"

@@ -3,8 +3,8 @@
 //   velm_window_probe startup RUNS PROGRAM ANCHOR
 //       time from exec to the first window of the process being mapped, and the CPU time the
 //       process used until then; the two programs in turn, A B A B ..., after one warm-up each
-//   velm_window_probe idle SECONDS PROGRAM ANCHOR
-//       once the window is mapped and two seconds have passed, how often the process wakes up:
+//   velm_window_probe idle SECONDS SETTLE PROGRAM ANCHOR
+//       once the window is mapped and SETTLE seconds have passed, how often the process wakes up:
 //       its voluntary context switches per second over SECONDS
 // Each program is ended with SIGTERM once measured.
 
@@ -212,12 +212,12 @@ int startup(Display *display, int runs, const char *program, const char *anchor)
     return 0;
 }
 
-void idleOnce(Display *display, const char *name, const char *program, int seconds)
+void idleOnce(Display *display, const char *name, const char *program, int seconds, int settle)
 {
     drain(display);
     const pid_t pid = spawn(program);
     awaitMapped(display, pid);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(std::chrono::seconds(settle));
     const Switches before = voluntarySwitches(pid);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const Switches after = voluntarySwitches(pid);
@@ -227,12 +227,14 @@ void idleOnce(Display *display, const char *name, const char *program, int secon
                 double(after.allThreads - before.allThreads) / seconds);
 }
 
-int idle(Display *display, int seconds, const char *program, const char *anchor)
+int idle(Display *display, int seconds, int settle, const char *program, const char *anchor)
 {
-    std::printf("wakeups per second while idle over %d s (voluntary context switches)\n", seconds);
+    std::printf("wakeups per second while idle, %d to %d s after mapping (voluntary context "
+                "switches)\n",
+                settle, settle + seconds);
     std::printf("  %-10s %12s %12s\n", "", "main thread", "all threads");
-    idleOnce(display, "program", program, seconds);
-    idleOnce(display, "anchor", anchor, seconds);
+    idleOnce(display, "program", program, seconds, settle);
+    idleOnce(display, "anchor", anchor, seconds, settle);
     return 0;
 }
 
@@ -240,20 +242,20 @@ int idle(Display *display, int seconds, const char *program, const char *anchor)
 
 int main(int argc, char **argv)
 {
-    if (argc != 5) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (!(mode == "startup" && argc == 5) && !(mode == "idle" && argc == 6)) {
         std::fprintf(stderr, "usage: velm_window_probe startup RUNS PROGRAM ANCHOR\n"
-                             "       velm_window_probe idle SECONDS PROGRAM ANCHOR\n");
+                             "       velm_window_probe idle SECONDS SETTLE PROGRAM ANCHOR\n");
         return 2;
     }
     Display *display = XOpenDisplay(nullptr);
     if (!display)
         fail("cannot open the display");
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-    const std::string mode = argv[1];
     const int count = std::max(1, std::atoi(argv[2]));
     if (mode == "startup")
         return startup(display, count, argv[3], argv[4]);
     if (mode == "idle")
-        return idle(display, count, argv[3], argv[4]);
+        return idle(display, count, std::max(0, std::atoi(argv[3])), argv[4], argv[5]);
     fail("unknown mode " + mode);
 }

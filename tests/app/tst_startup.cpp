@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
@@ -42,6 +43,7 @@ private slots:
     void platformOnWaylandSessions_data();
     void platformOnWaylandSessions();
     void closingSecondaryWindowOnlyHidesIt();
+    void typingMakesTheCursorBlinkAgain();
 };
 
 void StartupTest::fullStop_data()
@@ -202,6 +204,22 @@ void StartupTest::closingSecondaryWindowOnlyHidesIt()
     QVERIFY(mainWindow->isVisible());
     mainWindow->aboutWindow()->bringUp();
     QVERIFY(mainWindow->aboutWindow()->isVisible());
+}
+
+// The application sees every key the user types: a cursor that stopped blinking blinks again.
+void StartupTest::typingMakesTheCursorBlinkAgain()
+{
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int flashTime = hints->cursorFlashTime();
+    QVERIFY(flashTime > 0);
+    mainWindow->bringUp();
+    QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+    auto *field = mainWindow->findChild<QLineEdit *>(QStringLiteral("addressField"));
+    QVERIFY(field);
+    hints->setCursorFlashTime(0); // as after ten seconds without input
+    QTest::keyClick(field, Qt::Key_A);
+    QCOMPARE(hints->cursorFlashTime(), flashTime);
+    QCOMPARE(field->text(), QStringLiteral("a"));
 }
 
 int main(int argc, char **argv)

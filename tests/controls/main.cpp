@@ -6,13 +6,15 @@ QObject *newProgressCylTest();
 QObject *newMemoTest();
 QObject *newButtonsTest();
 QObject *newLooksTest();
+QObject *newCursorBlinkTest();
 
 // One executable for the whole widget pack: every suite runs with the same arguments.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     int failed = 0;
-    for (auto make : {newProgressCylTest, newMemoTest, newButtonsTest, newLooksTest}) {
+    for (auto make :
+         {newProgressCylTest, newMemoTest, newButtonsTest, newLooksTest, newCursorBlinkTest}) {
         const std::unique_ptr<QObject> suite(make());
         failed += QTest::qExec(suite.get(), argc, argv);
     }
