@@ -3,7 +3,6 @@
 #include "app/application.h"
 #include "app/listingfile.h"
 #include "app/lookupwindows.h"
-#include "controls/autosizelabels.h"
 #include "controls/busycursor.h"
 #include "controls/poller.h"
 #include "controls/x11window.h"
@@ -43,7 +42,7 @@ MainWindow::MainWindow(QWidget *parent)
     : ProgramWindow(parent), ui(std::make_unique<Ui::MainWindow>())
 {
     ui->setupUi(this);
-    autoSizeLabels(this);
+    sizeLabelsWhenShown();
     fixSize();
     setEntryName(QCoreApplication::applicationName());
     ui->serverBox->setCurrentIndex(ruServerIndex);

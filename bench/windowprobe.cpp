@@ -1,8 +1,9 @@
 // The desktop figures of the program beside a minimal Qt Widgets window, on the X display of
 // $DISPLAY (best a private Xvfb with nothing else on it):
 //   velm_window_probe startup RUNS PROGRAM ANCHOR
-//       time from exec to the first window of the process being mapped, and the CPU time the
-//       process used until then; the two programs in turn, A B A B ..., after one warm-up each
+//       time from exec to the first window of the process being mapped, and to the first
+//       drawing in that window (the X server's Damage report), with the CPU time the process used
+//       until each; the two programs in turn, A B A B ..., after one warm-up each
 //   velm_window_probe idle SECONDS SETTLE PROGRAM ANCHOR
 //       once the window is mapped and SETTLE seconds have passed, how often the process wakes up:
 //       its voluntary context switches per second over SECONDS
@@ -10,6 +11,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +22,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -84,24 +87,6 @@ void drain(Display *display)
         XNextEvent(display, &event);
 }
 
-// Waits for a window of process `pid` to be mapped.
-void awaitMapped(Display *display, pid_t pid)
-{
-    const auto deadline = Clock::now() + mapLimit;
-    while (Clock::now() < deadline) {
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == MapNotify && !event.xmap.override_redirect &&
-                windowPid(display, event.xmap.window) == pid)
-                return;
-        }
-        pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        ::poll(&connection, 1, 100);
-    }
-    fail("no window was mapped");
-}
-
 std::vector<std::string> tasks(pid_t pid)
 {
     std::vector<std::string> found;
@@ -152,23 +137,87 @@ Switches voluntarySwitches(pid_t pid)
     return s;
 }
 
+// The first event of the Damage extension; drawing is reported when the server has it.
+int damageEvents = -1;
+
+// Windows vanish and some take no drawing (input-only ones): errors about them do not matter.
+int ignoreError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+struct Moment {
+    double wall = 0;
+    double cpu = 0;
+};
+
+struct Sighting {
+    Moment mapped;
+    Moment drawn;
+};
+
+// Waits for a window of process `pid` to be mapped and then for the first drawing in it. Every
+// new window gets a damage report before it can be mapped or drawn.
+Sighting watch(Display *display, pid_t pid, Clock::time_point start)
+{
+    const auto now = [&] {
+        return Moment{std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
+                      cpuMs(pid)};
+    };
+    Sighting seen;
+    Window mapped = None;
+    std::set<Window> drawn;
+    const auto deadline = Clock::now() + mapLimit;
+    while (Clock::now() < deadline) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == CreateNotify && damageEvents >= 0)
+                XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty);
+            if (event.type == MapNotify && !event.xmap.override_redirect && mapped == None &&
+                windowPid(display, event.xmap.window) == pid) {
+                seen.mapped = now();
+                mapped = event.xmap.window;
+            }
+            if (damageEvents >= 0 && event.type == damageEvents + XDamageNotify)
+                drawn.insert(reinterpret_cast<const XDamageNotifyEvent &>(event).drawable);
+            if (mapped != None && (damageEvents < 0 || drawn.count(mapped))) {
+                seen.drawn = damageEvents < 0 ? seen.mapped : now();
+                return seen;
+            }
+        }
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        ::poll(&connection, 1, 100);
+    }
+    fail(mapped == None ? "no window was mapped" : "nothing was drawn in the window");
+}
+
 struct Figures {
     std::vector<double> wall;
     std::vector<double> cpu;
+
+    void add(const Moment &m)
+    {
+        wall.push_back(m.wall);
+        cpu.push_back(m.cpu);
+    }
 };
 
-void startOnce(Display *display, const char *program, Figures *figures)
+struct Runs {
+    Figures mapped;
+    Figures drawn;
+};
+
+void startOnce(Display *display, const char *program, Runs *runs)
 {
     drain(display);
     const auto start = Clock::now();
     const pid_t pid = spawn(program);
-    awaitMapped(display, pid);
-    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    const double cpu = cpuMs(pid);
+    const Sighting seen = watch(display, pid, start);
     end(pid);
-    if (figures) {
-        figures->wall.push_back(wall);
-        figures->cpu.push_back(cpu);
+    if (runs) {
+        runs->mapped.add(seen.mapped);
+        runs->drawn.add(seen.drawn);
     }
 }
 
@@ -179,36 +228,48 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void printRow(const char *name, const std::vector<double> &v)
+void printRow(const char *name, const std::vector<double> &v, const char *format = "%8.1f")
 {
-    std::printf("  %-22s %8.1f %8.1f %8.1f\n", name, median(v),
-                *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+    std::printf("  %-22s", name);
+    for (const double x :
+         {median(v), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())})
+        std::printf(format, x);
+    std::printf("\n");
+}
+
+std::vector<double> ratios(const std::vector<double> &a, const std::vector<double> &b)
+{
+    std::vector<double> r;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        r.push_back(a[i] / b[i]);
+    return r;
+}
+
+void printFigures(const char *what, int runs, const Figures &a, const Figures &b)
+{
+    std::printf("exec to %s, %d runs each, in turn (ms; ratios pair by pair)\n", what, runs);
+    std::printf("  %-22s %8s %8s %8s\n", "", "median", "min", "max");
+    printRow("program wall", a.wall);
+    printRow("anchor wall", b.wall);
+    printRow("program/anchor wall", ratios(a.wall, b.wall), "%8.2f");
+    printRow("program cpu", a.cpu);
+    printRow("anchor cpu", b.cpu);
+    printRow("program/anchor cpu", ratios(a.cpu, b.cpu), "%8.2f");
 }
 
 int startup(Display *display, int runs, const char *program, const char *anchor)
 {
     startOnce(display, program, nullptr);
     startOnce(display, anchor, nullptr);
-    Figures a;
-    Figures b;
+    Runs a;
+    Runs b;
     for (int i = 0; i < runs; ++i) {
         startOnce(display, program, &a);
         startOnce(display, anchor, &b);
     }
-    std::vector<double> wallRatio;
-    std::vector<double> cpuRatio;
-    for (int i = 0; i < runs; ++i) {
-        wallRatio.push_back(a.wall[i] / b.wall[i]);
-        cpuRatio.push_back(a.cpu[i] / b.cpu[i]);
-    }
-    std::printf("exec to mapped window, %d runs each, in turn (ms; ratios pair by pair)\n", runs);
-    std::printf("  %-22s %8s %8s %8s\n", "", "median", "min", "max");
-    printRow("program wall", a.wall);
-    printRow("anchor wall", b.wall);
-    printRow("program/anchor wall", wallRatio);
-    printRow("program cpu", a.cpu);
-    printRow("anchor cpu", b.cpu);
-    printRow("program/anchor cpu", cpuRatio);
+    printFigures("mapped window", runs, a.mapped, b.mapped);
+    if (damageEvents >= 0)
+        printFigures("first drawing in it", runs, a.drawn, b.drawn);
     return 0;
 }
 
@@ -216,7 +277,7 @@ void idleOnce(Display *display, const char *name, const char *program, int secon
 {
     drain(display);
     const pid_t pid = spawn(program);
-    awaitMapped(display, pid);
+    watch(display, pid, Clock::now());
     std::this_thread::sleep_for(std::chrono::seconds(settle));
     const Switches before = voluntarySwitches(pid);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -252,6 +313,10 @@ int main(int argc, char **argv)
     if (!display)
         fail("cannot open the display");
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSetErrorHandler(ignoreError);
+    int damageErrors = 0;
+    if (!XDamageQueryExtension(display, &damageEvents, &damageErrors))
+        damageEvents = -1;
     const int count = std::max(1, std::atoi(argv[2]));
     if (mode == "startup")
         return startup(display, count, argv[3], argv[4]);

@@ -5,7 +5,8 @@
 void autoSizeLabels(QWidget *window)
 {
     for (QLabel *label : window->findChildren<QLabel *>()) {
-        if (!label->text().isEmpty())
+        // The windows a window owns are its children too: their labels are theirs to size.
+        if (label->window() == window && !label->text().isEmpty())
             label->adjustSize();
     }
 }

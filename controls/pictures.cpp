@@ -1,17 +1,19 @@
 #include "controls/pictures.h"
 
+#include "controls/drawnpictures.h"
+#include "controls/svgdrawing.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 
 namespace {
 
 const QString IconPath = QStringLiteral(":/icons/velmwhois.svg");
 
-// Draws the icon only when a size is asked for: a window asks when it first comes up, so the
+// Gives each size only when it is asked for: a window asks when it first comes up, so the
 // hidden windows cost nothing, and all windows share the pixmaps of one engine.
 class ProgramIconEngine : public QIconEngine {
 public:
@@ -34,6 +36,22 @@ private:
     QHash<QSize, QPixmap> drawn_;
 };
 
+// The picture as drawn at build time, shared with the table: no copy until it is changed.
+QImage drawnAtBuild(const QString &path, QSize size, qreal ratio)
+{
+    for (int i = 0; i < drawnPictureCount; ++i) {
+        const DrawnPicture &drawn = drawnPictures[i];
+        if (drawn.ratio == ratio && QSize(drawn.width, drawn.height) == size &&
+            path == QLatin1String(drawn.path)) {
+            QImage image(reinterpret_cast<const uchar *>(drawn.pixels), drawn.pixelWidth,
+                         drawn.pixelHeight, QImage::Format_ARGB32);
+            image.setDevicePixelRatio(ratio);
+            return image;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 QIcon programIcon()
@@ -49,16 +67,6 @@ QIcon programIcon()
 
 QImage renderedSvg(const QString &path, QSize size, qreal ratio)
 {
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
-        return {};
-    if (size.isEmpty())
-        size = renderer.defaultSize();
-    QImage image(size * ratio, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    renderer.render(&p);
-    p.end();
-    image.setDevicePixelRatio(ratio);
-    return image;
+    const QImage drawn = drawnAtBuild(path, size.isEmpty() ? QSize(0, 0) : size, ratio);
+    return drawn.isNull() ? drawSvg(path, size, ratio) : drawn;
 }

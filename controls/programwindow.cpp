@@ -1,6 +1,7 @@
 #include "controls/programwindow.h"
 
 #include "controls/accessiblecontrols.h"
+#include "controls/autosizelabels.h"
 #include "controls/pictures.h"
 #include "controls/x11window.h"
 
@@ -161,6 +162,11 @@ void ProgramWindow::setEntryName(const QString &name)
     entryName_ = name;
 }
 
+void ProgramWindow::sizeLabelsWhenShown()
+{
+    labelsToSize_ = true;
+}
+
 void ProgramWindow::centreOnScreen()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -199,9 +205,12 @@ void ProgramWindow::recentreForFrame()
         placeCentred(QGuiApplication::primaryScreen(), frame);
 }
 
-// Sent before the native window is mapped: what the window manager must know at mapping.
+// Before the native window is mapped: the labels sized, if still to do, and what the window
+// manager must know at mapping.
 void ProgramWindow::prepareMapping()
 {
+    if (std::exchange(labelsToSize_, false))
+        autoSizeLabels(this);
     if (outOfTaskBar_)
         x11::keepOutOfTaskBar(windowHandle());
     if (!entryName_.isEmpty())

@@ -56,6 +56,9 @@ protected:
     void stayOutOfTaskBar();
     // The name window lists give the window's entry, where the window system has one.
     void setEntryName(const QString &name);
+    // Sizes the window's labels to their text (autoSizeLabels) when it is first shown, before it
+    // is mapped: until then nobody sees them, and a window never shown never measures its texts.
+    void sizeLabelsWhenShown();
 
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -74,6 +77,7 @@ private:
     bool frameSeen_ = false;
     QMargins centredWithFrame_;
     bool outOfTaskBar_ = false;
+    bool labelsToSize_ = false;
     QString entryName_;
     QList<QPointer<ProgramWindow>> companions_;
     QList<QPointer<ProgramWindow>> minimizedAlong_;

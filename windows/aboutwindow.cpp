@@ -1,6 +1,5 @@
 #include "windows/aboutwindow.h"
 
-#include "controls/autosizelabels.h"
 #include "ui_aboutwindow.h"
 #include "windows/buildinfo.h"
 
@@ -26,7 +25,7 @@ AboutWindow::AboutWindow(QWidget *parent)
                               QString::fromUtf8(buildinfo::version));
     ui->rightsLabel->setText(QString::fromUtf8(buildinfo::rights));
     ui->contactLabel->setText(contact());
-    autoSizeLabels(this);
+    sizeLabelsWhenShown();
     fixSize();
     stayOutOfTaskBar();
     connect(ui->contactLabel, &ClickLabel::clicked, this, &AboutWindow::onContactClicked);

@@ -1,6 +1,5 @@
 #include "windows/servererrorwindow.h"
 
-#include "controls/autosizelabels.h"
 #include "controls/pictures.h"
 #include "ui_servererrorwindow.h"
 
@@ -12,7 +11,7 @@ ServerErrorWindow::ServerErrorWindow(QWidget *parent)
     ui->setupUi(this);
     // Drawn here rather than loaded by the form: that would look for an image plugin first.
     ui->picture->setPixmap(QPixmap::fromImage(renderedSvg(QStringLiteral(":/pictures/skull.svg"))));
-    autoSizeLabels(this);
+    sizeLabelsWhenShown();
     fixSize();
     stayOnTopWhileActive();
     stayOutOfTaskBar();

@@ -2,7 +2,10 @@
 #include "app/application.h"
 #include "app/mainwindow.h"
 #include "controls/cylinderprogressbar.h"
+#include "controls/drawnpictures.h"
+#include "controls/pictures.h"
 #include "controls/resultview.h"
+#include "controls/svgdrawing.h"
 #include "controls/xpcheckbox.h"
 #include "controls/xpcombobox.h"
 #include "controls/xplineedit.h"
@@ -23,6 +26,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -128,6 +133,9 @@ private slots:
     void cleanup() { delete std::exchange(mainWindow, nullptr); }
 
     void createdState();
+    void picturesShownAreDrawnAtBuild();
+    void picturesDrawnAtBuildAreTheSvgs_data();
+    void picturesDrawnAtBuildAreTheSvgs();
     void serverListIsSortedWithRuAt74();
     void modeRules_data();
     void modeRules();
@@ -167,6 +175,50 @@ void MainWindowTest::createdState()
     for (const char *name : {"lookUpButton", "saveButton", "aboutButton", "listLookUpButton"})
         QVERIFY2(control<XpToolButton>(name)->isEnabled(), name);
     QVERIFY(mainWindow->inputEnabled());
+}
+
+// The program icon, the error window's picture and the toolbar's at both usual pixel ratios.
+void MainWindowTest::picturesShownAreDrawnAtBuild()
+{
+    QList<std::tuple<QString, QSize, int>> shown{{":/icons/velmwhois.svg", {16, 16}, 1},
+                                                 {":/icons/velmwhois.svg", {32, 32}, 1},
+                                                 {":/pictures/skull.svg", {0, 0}, 1}};
+    for (const XpToolButton *button : mainWindow->findChildren<XpToolButton *>())
+        if (!button->picture().isEmpty())
+            for (const int ratio : {1, 2})
+                shown.append({button->picture(), button->pictureSize(), ratio});
+    QCOMPARE(shown.size(), 13);
+    for (const auto &[path, size, ratio] : std::as_const(shown)) {
+        const auto drawn = std::find_if(
+            drawnPictures, drawnPictures + drawnPictureCount, [&](const DrawnPicture &p) {
+                return path == QLatin1String(p.path) && size == QSize(p.width, p.height) &&
+                       ratio == p.ratio;
+            });
+        QVERIFY2(drawn != drawnPictures + drawnPictureCount, qPrintable(path));
+    }
+}
+
+void MainWindowTest::picturesDrawnAtBuildAreTheSvgs_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < drawnPictureCount; ++i) {
+        const DrawnPicture &p = drawnPictures[i];
+        QTest::addRow("%s %dx%d @%d", p.path, p.width, p.height, p.ratio) << i;
+    }
+}
+
+// Shown straight from the table, and the same as drawing the SVG now.
+void MainWindowTest::picturesDrawnAtBuildAreTheSvgs()
+{
+    QFETCH(int, index);
+    const DrawnPicture &p = drawnPictures[index];
+    const QSize size(p.width, p.height);
+    const QImage shown = renderedSvg(p.path, size, p.ratio);
+    QCOMPARE(static_cast<const void *>(shown.constBits()), static_cast<const void *>(p.pixels));
+    QCOMPARE(shown.devicePixelRatio(), qreal(p.ratio));
+    const QImage drawnNow = drawSvg(p.path, size, p.ratio);
+    QVERIFY(!drawnNow.isNull());
+    QCOMPARE(shown, drawnNow);
 }
 
 void MainWindowTest::serverListIsSortedWithRuAt74()
