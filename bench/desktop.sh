@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The desktop figures of the program beside a minimal Qt Widgets window, on a private Xvfb:
-# exec to the mapped main window, and wakeups per second while idle with only the main window
-# shown: while the address field's cursor still blinks, and once it has stopped (10 s after the
-# last input).
+# exec to the mapped main window and to the first drawing in it, and wakeups per second while
+# idle with only the main window shown: while the address field's cursor still blinks, and once
+# it has stopped (10 s after the last input).
 #   desktop.sh BUILD_DIR [RUNS [SECONDS]]
 set -euo pipefail
 build=$1 runs=${2:-21} seconds=${3:-10}

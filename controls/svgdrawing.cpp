@@ -1,20 +1,17 @@
 #include "controls/svgdrawing.h"
 
-#include <QPainter>
-#include <QSvgRenderer>
+#include <QImageReader>
 
+// Through Qt's SVG image plugin: the SVG library is loaded only when a picture is drawn, which
+// the windows never need at start (see drawnpictures.h).
 QImage drawSvg(const QString &path, QSize size, qreal ratio)
 {
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
+    QImageReader reader(path, "svg");
+    const QSize own = reader.size();
+    if (!own.isValid())
         return {};
-    if (size.isEmpty())
-        size = renderer.defaultSize();
-    QImage image(size * ratio, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    renderer.render(&p);
-    p.end();
+    reader.setScaledSize((size.isEmpty() ? own : size) * ratio);
+    QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
     image.setDevicePixelRatio(ratio);
     return image;
 }
