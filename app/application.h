@@ -22,8 +22,9 @@ public:
 private:
     void speakRussian();
 
-    QTranslator qtTexts_;
+    // Sees every event notify() delivers, also those of the translator leaving: it goes last.
     CursorBlinkTimeout cursorBlink_;
+    QTranslator qtTexts_;
 };
 
 // The error box: captioned "Whois", with the failure's message and withFullStop.
