@@ -6,7 +6,7 @@
 #   desktop.sh BUILD_DIR [RUNS [SECONDS]]
 set -euo pipefail
 build=$1 runs=${2:-21} seconds=${3:-10}
-program=$build/app/velmwhois anchor=$build/bench/velm_minimal_window probe=$build/bench/velm_window_probe
+program=$build/app/velmwhois anchor=$build/bench/velm_minimal_window form=$build/bench/velm_minimal_form probe=$build/bench/velm_window_probe
 
 xvfb=""
 trap '[ -n "$xvfb" ] && kill "$xvfb"' EXIT
@@ -17,5 +17,7 @@ read -r -t 10 display <&"$fd"
 export DISPLAY=":$display"
 
 "$probe" startup "$runs" "$program" "$anchor"
+echo "beside a minimal window with a text field:"
+"$probe" startup "$runs" "$program" "$form"
 "$probe" idle 6 2 "$program" "$anchor"
 "$probe" idle "$seconds" 12 "$program" "$anchor"
