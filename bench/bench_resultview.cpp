@@ -22,7 +22,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QWheelEvent>
 #include <benchmark/benchmark.h>
 
@@ -67,6 +66,20 @@ double settledResidentBytes()
 
 constexpr double MB = 1024.0 * 1024.0;
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 // The main window, shown, asking a loopback server that answers every query with `reply`.
 class ShownLookup {
 public:
@@ -80,18 +93,22 @@ public:
         QCoreApplication::processEvents();
     }
 
-    // A click on the single-lookup button, until the window has painted what it shows.
-    void lookUp(const testsupport::FakeWhoisServer &server)
+    // A click on the single-lookup button, until the window has painted what it shows: the
+    // result view's lines are laid out only when they are painted. Returns whether they were.
+    bool lookUp(const testsupport::FakeWhoisServer &server)
     {
+        const int before = painted_.paints;
         window_.whoisClient.port = server.port();
         window_.onLookUpClicked();
         QCoreApplication::processEvents();
+        return painted_.paints > before;
     }
-    void lookUp() { lookUp(server_); }
+    bool lookUp() { return lookUp(server_); }
 
 private:
     testsupport::FakeWhoisServer server_;
     MainWindow window_;
+    PaintCounter painted_{window_.findChild<ResultView *>("resultView")->viewport()};
 };
 
 // A bare QPlainTextEdit of the result view's size, shown.
@@ -135,8 +152,10 @@ void BM_BareSocketAndCut(benchmark::State &state)
 void BM_SingleRun(benchmark::State &state)
 {
     ShownLookup lookup(replyOfLines(int(state.range(0))));
-    for (auto _ : state)
-        lookup.lookUp();
+    for (auto _ : state) {
+        if (!lookup.lookUp())
+            state.SkipWithError("the result view was not painted");
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -206,18 +225,17 @@ std::vector<std::string> navigationLineList()
     return lines;
 }
 
-void showForNavigation(QPlainTextEdit &view)
+void showForNavigation(QAbstractScrollArea &view)
 {
     view.resize(433, 209);
     view.show();
     QCoreApplication::processEvents();
 }
 
-QPlainTextEdit &filledResultView()
+QAbstractScrollArea &filledResultView()
 {
     static ResultView *view = [] {
         auto *v = new ResultView;
-        v->setReadOnly(true); // as the main window's form does
         showForNavigation(*v);
         v->clearLines();
         v->appendLines(navigationLineList());
@@ -226,7 +244,7 @@ QPlainTextEdit &filledResultView()
     return *view;
 }
 
-QPlainTextEdit &filledPlainTextEdit()
+QAbstractScrollArea &filledPlainTextEdit()
 {
     static QPlainTextEdit *view = [] {
         auto *v = new QPlainTextEdit;
@@ -242,7 +260,7 @@ QPlainTextEdit &filledPlainTextEdit()
     return *view;
 }
 
-void key(QPlainTextEdit &view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void key(QAbstractScrollArea &view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QCoreApplication::sendEvent(&view, &press);
@@ -250,14 +268,14 @@ void key(QPlainTextEdit &view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt
     QCoreApplication::sendEvent(&view, &release);
 }
 
-void mouse(QPlainTextEdit &view, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+void mouse(QAbstractScrollArea &view, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
 {
     QWidget *area = view.viewport();
     QMouseEvent event(type, at, area->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(area, &event);
 }
 
-void wheel(QPlainTextEdit &view, int degrees)
+void wheel(QAbstractScrollArea &view, int degrees)
 {
     QWidget *area = view.viewport();
     const QPoint at = area->rect().center();
@@ -266,10 +284,13 @@ void wheel(QPlainTextEdit &view, int degrees)
     QCoreApplication::sendEvent(area, &event);
 }
 
-void moveCursorToLine(QPlainTextEdit &view, int line)
+void moveCursorToLine(QAbstractScrollArea &area, int line)
 {
-    // Both views hold the same characters, whatever their paragraphs: one line is its text
-    // and its separator.
+    if (auto *view = qobject_cast<ResultView *>(&area)) {
+        view->setCursorPosition({line, 0});
+        return;
+    }
+    auto &view = static_cast<QPlainTextEdit &>(area);
     qsizetype position = 0;
     for (int i = 0; i < line; ++i)
         position += qsizetype(("domain:        EXAMPLE" + std::to_string(i) + ".RU").size()) + 1;
@@ -282,7 +303,7 @@ void moveCursorToLine(QPlainTextEdit &view, int line)
 struct Gesture {
     const char *name;
     int startLine;
-    std::vector<std::function<void(QPlainTextEdit &)>> steps;
+    std::vector<std::function<void(QAbstractScrollArea &)>> steps;
 };
 
 std::vector<Gesture> gestures()
@@ -340,9 +361,9 @@ std::vector<Gesture> gestures()
 }
 
 // The time per iteration covers every step of the gesture and the frame drawn after each.
-void BM_Navigate(benchmark::State &state, QPlainTextEdit &(*filled)(), const Gesture &gesture)
+void BM_Navigate(benchmark::State &state, QAbstractScrollArea &(*filled)(), const Gesture &gesture)
 {
-    QPlainTextEdit &view = filled();
+    QAbstractScrollArea &view = filled();
     moveCursorToLine(view, gesture.startLine);
     view.viewport()->repaint();
     for (auto _ : state) {
@@ -370,8 +391,8 @@ void registerNavigation()
     }
 }
 
-// A reply of the given size shown in the view: as one line without any break (a hostile server's),
-// or, the anchor, as lines of 60 characters.
+// A reply of the given size shown in the view, up to its first picture: as one line without any
+// break (a hostile server's), or, the anchor, as lines of 60 characters.
 void showReply(benchmark::State &state, std::size_t lineLength)
 {
     const auto size = std::size_t(state.range(0));
@@ -382,7 +403,7 @@ void showReply(benchmark::State &state, std::size_t lineLength)
         for (std::size_t at = 0; at < size; at += lineLength)
             view.appendLine(std::string(std::min(lineLength, size - at), 'A'));
         view.showAppended();
-        benchmark::DoNotOptimize(view.document());
+        benchmark::DoNotOptimize(view.grab());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * state.range(0));
 }

@@ -266,8 +266,7 @@ QAccessibleInterface *controlInterface(const QString &className, QObject *object
     if (className == QLatin1String("XpLineEdit"))
         return new TextAccessible<QLineEdit, LineEditText>(static_cast<XpLineEdit *>(object));
     if (className == QLatin1String("ResultView"))
-        return new TextAccessible<QPlainTextEdit, PlainTextEditText>(
-            static_cast<ResultView *>(object));
+        return new TextAccessible<ResultView, ResultViewText>(static_cast<ResultView *>(object));
     return nullptr;
 }
 

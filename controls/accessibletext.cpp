@@ -1,9 +1,9 @@
 #include "controls/accessibletext.h"
 
+#include "controls/resultview.h"
+
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 
 namespace {
@@ -159,71 +159,120 @@ std::pair<int, int> LineEditText::selected() const
     return {start, start + int(edit_->selectedText().size())};
 }
 
-bool PlainTextEditText::readOnly() const
+int ResultViewText::cursorPosition() const
 {
-    return edit_->isReadOnly();
+    return int(view_->offsetOf(view_->cursorPosition()));
 }
 
-int PlainTextEditText::cursorPosition() const
+QString ResultViewText::text(int startOffset, int endOffset) const
 {
-    return edit_->textCursor().position();
+    const int count = characterCount();
+    const int start = std::clamp(startOffset, 0, count);
+    const int end = std::clamp(endOffset, start, count);
+    return view_->shownText(view_->positionOfOffset(start), view_->positionOfOffset(end));
 }
 
-QString PlainTextEditText::text(int startOffset, int endOffset) const
+int ResultViewText::characterCount() const
 {
-    QTextCursor cursor(edit_->document());
-    cursor.setPosition(std::clamp(startOffset, 0, characterCount()));
-    cursor.setPosition(std::clamp(endOffset, 0, characterCount()), QTextCursor::KeepAnchor);
-    QString text = cursor.selectedText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
+    return int(view_->characterCount());
 }
 
-int PlainTextEditText::characterCount() const
-{
-    // The document counts the paragraph separator after the last line too.
-    return std::max(0, edit_->document()->characterCount() - 1);
-}
-
-QRect PlainTextEditText::characterRect(int offset) const
+QRect ResultViewText::characterRect(int offset) const
 {
     if (offset < 0 || offset >= characterCount())
         return {};
-    QTextCursor cursor(edit_->document());
-    cursor.setPosition(offset);
-    return characterAt(edit_->viewport(), edit_->cursorRect(cursor), edit_->fontMetrics(),
-                       edit_->document()->characterAt(offset));
+    const QRect local = view_->characterRect(view_->positionOfOffset(offset));
+    return QRect(view_->viewport()->mapToGlobal(local.topLeft()), local.size());
 }
 
-int PlainTextEditText::offsetAtPoint(const QPoint &point) const
+int ResultViewText::offsetAtPoint(const QPoint &point) const
 {
-    return edit_->cursorForPosition(edit_->viewport()->mapFromGlobal(point)).position();
+    return int(view_->offsetOf(view_->positionAt(view_->viewport()->mapFromGlobal(point))));
 }
 
-void PlainTextEditText::select(int start, int end)
+// The piece of text around `offset` that the boundary makes, from the offset's line alone (with
+// the LF after it): a character, a word, or the line itself for a line, sentence or paragraph.
+QString ResultViewText::around(int offset, QAccessible::TextBoundaryType boundaryType,
+                               int *startOffset, int *endOffset) const
 {
-    QTextCursor cursor(edit_->document());
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    edit_->setTextCursor(cursor);
+    *startOffset = *endOffset = -1;
+    const int count = characterCount();
+    if (offset < 0 || offset > count || (offset == count && count > 0))
+        return {};
+    if (boundaryType == QAccessible::NoBoundary) {
+        *startOffset = 0;
+        *endOffset = count;
+        return text(0, count);
+    }
+    const TextPosition at = view_->positionOfOffset(offset);
+    const int lineStart = offset - int(at.column);
+    QString line = view_->shownLine(at.line);
+    if (at.line + 1 < view_->shownLineCount())
+        line.append(QLatin1Char('\n'));
+    int start = 0;
+    int end = int(line.size());
+    if (boundaryType == QAccessible::CharBoundary) {
+        start = int(at.column);
+        end = std::min(int(line.size()), start + 1);
+    } else if (boundaryType == QAccessible::WordBoundary) {
+        QTextBoundaryFinder words(QTextBoundaryFinder::Word, line);
+        words.setPosition(int(at.column));
+        if (!words.isAtBoundary() || !(words.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
+            words.toPreviousBoundary();
+        start = std::max(0, int(words.position()));
+        end = std::max(start, int(words.toNextBoundary()));
+    }
+    *startOffset = lineStart + start;
+    *endOffset = lineStart + end;
+    return line.mid(start, end - start);
 }
 
-void PlainTextEditText::moveCursor(int position)
+QString ResultViewText::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                     int *startOffset, int *endOffset) const
 {
-    select(position, position);
-    edit_->ensureCursorVisible();
+    return around(offset, boundaryType, startOffset, endOffset);
 }
 
-void PlainTextEditText::replace(int start, int end, const QString &text)
+QString ResultViewText::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                         int *startOffset, int *endOffset) const
 {
-    QTextCursor cursor(edit_->document());
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    cursor.insertText(text);
+    int start = 0;
+    int end = 0;
+    around(offset, boundaryType, &start, &end);
+    if (start <= 0) {
+        *startOffset = *endOffset = -1;
+        return {};
+    }
+    return around(start - 1, boundaryType, startOffset, endOffset);
 }
 
-std::pair<int, int> PlainTextEditText::selected() const
+QString ResultViewText::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                        int *startOffset, int *endOffset) const
 {
-    const QTextCursor cursor = edit_->textCursor();
-    return {cursor.selectionStart(), cursor.selectionEnd()};
+    int start = 0;
+    int end = 0;
+    around(offset, boundaryType, &start, &end);
+    if (end < 0 || end >= characterCount()) {
+        *startOffset = *endOffset = -1;
+        return {};
+    }
+    return around(end, boundaryType, startOffset, endOffset);
+}
+
+void ResultViewText::select(int start, int end)
+{
+    view_->setCursorPosition(view_->positionOfOffset(start));
+    view_->setCursorPosition(view_->positionOfOffset(end), true);
+}
+
+void ResultViewText::moveCursor(int position)
+{
+    view_->setCursorPosition(view_->positionOfOffset(position));
+}
+
+std::pair<int, int> ResultViewText::selected() const
+{
+    const qsizetype cursor = view_->offsetOf(view_->cursorPosition());
+    const qsizetype anchor = view_->offsetOf(view_->anchorPosition());
+    return {int(std::min(cursor, anchor)), int(std::max(cursor, anchor))};
 }

@@ -5,7 +5,7 @@
 #include <functional>
 
 class QLineEdit;
-class QPlainTextEdit;
+class ResultView;
 
 // The text of an edit for assistive technology: reading, the cursor, the selection and, for an
 // editable one, changes. Every change asks `mayChange` first and is dropped when it says no.
@@ -66,27 +66,37 @@ private:
     QLineEdit *edit_;
 };
 
-class PlainTextEditText : public EditText {
+// The result view's shown lines, read-only, with LFs between them.
+class ResultViewText : public EditText {
 public:
-    PlainTextEditText(QPlainTextEdit *edit, Gate mayChange)
-        : EditText(std::move(mayChange)), edit_(edit)
+    ResultViewText(ResultView *view, Gate mayChange) : EditText(std::move(mayChange)), view_(view)
     {
     }
 
-    bool readOnly() const override;
+    bool readOnly() const override { return true; }
     bool multiLine() const override { return true; }
     int cursorPosition() const override;
     QString text(int startOffset, int endOffset) const override;
     int characterCount() const override;
     QRect characterRect(int offset) const override;
     int offsetAtPoint(const QPoint &point) const override;
+    // Within the line of the offset, not the whole text: a reply may be a million lines.
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                             int *startOffset, int *endOffset) const override;
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                            int *startOffset, int *endOffset) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                         int *endOffset) const override;
 
 protected:
     void select(int start, int end) override;
     void moveCursor(int position) override;
-    void replace(int start, int end, const QString &text) override;
+    void replace(int, int, const QString &) override {}
     std::pair<int, int> selected() const override;
 
 private:
-    QPlainTextEdit *edit_;
+    QString around(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                   int *endOffset) const;
+
+    ResultView *view_;
 };

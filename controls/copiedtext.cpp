@@ -1,36 +1,26 @@
 #include "controls/copiedtext.h"
 
-#include <QTextCursor>
-
 namespace {
 
 const QString textFormat = QStringLiteral("text/plain");
 
-// What QTextDocument::toPlainText makes of the document's own characters.
-QString plainText(QString text)
-{
-    // Without branches, so that the compiler can do many characters at once.
-    char16_t *c = reinterpret_cast<char16_t *>(text.data());
-    for (char16_t *const end = c + text.size(); c != end; ++c) {
-        const char16_t was = *c;
-        const bool lineBreak = was == QChar::ParagraphSeparator || was == QChar::LineSeparator;
-        *c = lineBreak ? u'\n' : was == QChar::Nbsp ? u' ' : was;
-    }
-    return text;
-}
+// A copy of up to this many bytes of lines is made text when the view lets its lines go; a larger
+// one keeps the lines, which take half the memory of their text or less.
+constexpr std::size_t KeptAsText = 1024 * 1024;
 
 } // namespace
 
-CopiedText::CopiedText(QTextDocument *document, int start, int end)
-    : document_(document), start_(start), end_(end)
+CopiedText::CopiedText(std::shared_ptr<const ReplyLines> lines, TextPosition from, TextPosition to)
+    : lines_(std::move(lines)), from_(from), to_(to)
 {
 }
 
 void CopiedText::keep()
 {
-    if (document_)
-        setText(selectedText());
-    document_ = nullptr;
+    if (!lines_ || lines_->bytesBetween(from_.line, to_.line + 1) > KeptAsText)
+        return;
+    setText(selectedText());
+    lines_.reset();
 }
 
 QStringList CopiedText::formats() const
@@ -40,15 +30,12 @@ QStringList CopiedText::formats() const
 
 QVariant CopiedText::retrieveData(const QString &mimeType, QMetaType type) const
 {
-    if (document_ && mimeType == textFormat)
+    if (lines_ && mimeType == textFormat)
         return selectedText();
     return QMimeData::retrieveData(mimeType, type);
 }
 
 QString CopiedText::selectedText() const
 {
-    QTextCursor selection(document_.data());
-    selection.setPosition(start_);
-    selection.setPosition(end_, QTextCursor::KeepAnchor);
-    return plainText(selection.selectedText());
+    return lines_->shownText(from_.line, from_.column, to_.line + 1, to_.column);
 }

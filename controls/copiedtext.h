@@ -1,15 +1,17 @@
 #pragma once
 
-#include <QMimeData>
-#include <QPointer>
-#include <QTextDocument>
+#include "controls/replylines.h"
 
-// The plain text of a selection in a document, taken from it only when it is pasted: selecting or
-// copying a million lines costs nothing until then (X11 takes every selection, not only copies).
-// Before the document changes, keep() takes the text out of it.
+#include <QMimeData>
+#include <memory>
+
+// The plain text of a selection of shown lines, taken from them only when it is pasted: selecting
+// or copying a million lines costs nothing until then (X11 takes every selection, not only
+// copies). The lines stay as long as the copy needs them; once the view lets them go, keep() takes
+// a small copy's text out of them, so that they can go at once.
 class CopiedText : public QMimeData {
 public:
-    CopiedText(QTextDocument *document, int start, int end);
+    CopiedText(std::shared_ptr<const ReplyLines> lines, TextPosition from, TextPosition to);
 
     void keep();
     QStringList formats() const override;
@@ -20,7 +22,7 @@ protected:
 private:
     QString selectedText() const;
 
-    QPointer<QTextDocument> document_; // none once kept
-    int start_;
-    int end_;
+    std::shared_ptr<const ReplyLines> lines_; // none once kept
+    TextPosition from_;
+    TextPosition to_;
 };

@@ -1,35 +1,36 @@
 #pragma once
 
-#include "controls/linedecoder.h"
+#include "controls/replylines.h"
+#include "controls/shownrows.h"
 
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class CopiedText;
 
-// The read-only result view in the XP look. It keeps every line's bytes exactly as appended and
-// decodes them only for display, as LineDecoder does, each line in the display charset it was
-// appended under. Copying as text gives the lines as shown, one per line.
+// The read-only result view in the XP look. It keeps every line's bytes exactly as appended
+// (ReplyLines) and decodes only the lines it draws, as LineDecoder does, each line in the display
+// charset it was appended under; there is no text document. One reply line shows as one line,
+// wrapped at the width (ShownRows). The lines are selectable by mouse and keys; a copy gives the
+// lines as shown, one per line, LF between them.
 // Change it only through clearLines(), appendLine() and appendLineBlock(); it starts with one
 // empty line.
-// A line too long for the text layout to wrap in good time shows in pieces, each on rows of its
-// own; its bytes stay one line.
-class ResultView : public QPlainTextEdit {
+class ResultView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit ResultView(QWidget *parent = nullptr);
     ~ResultView() override;
 
     // What the view holds at most, whatever servers send: well under 1 GB of memory when both
-    // are reached, and far less than the text document's own limit of 2^31 characters.
+    // are reached.
     static constexpr qsizetype DefaultMaxLines = 8 * 1024 * 1024;
     static constexpr qsizetype DefaultMaxBytes = 128 * 1024 * 1024;
     void setCapacity(qsizetype maxLines, qsizetype maxBytes);
@@ -52,37 +53,96 @@ public:
     // QStringDecoder knows.
     void setDisplayCharset(QByteArrayView charset);
 
-    qsizetype lineCount() const { return lineCount_; }
-    // Walks the lines from the first: for tests and small views.
+    qsizetype lineCount() const { return lines_->count(); }
     QByteArray line(qsizetype i) const;
     // Every line followed by CR LF, the last one too: the bytes of a saved listing.
     QByteArray listing() const;
 
+    // What shows: the lines up to the last showAppended().
+    qsizetype shownLineCount() const { return shown_; }
+    QString shownLine(qsizetype i) const { return lines_->shown(i); }
+    QString shownText(TextPosition from, TextPosition to) const;
+    QString shownText() const { return shownText({}, endPosition()); }
+    TextPosition endPosition() const;
+
+    // The keyboard caret, and the other end of the selection.
+    TextPosition cursorPosition() const { return cursor_; }
+    TextPosition anchorPosition() const { return anchor_; }
+    // Moves the caret there (the anchor too, unless kept) and scrolls it into sight.
+    void setCursorPosition(TextPosition position, bool keepAnchor = false);
+    bool hasSelection() const { return cursor_ != anchor_; }
+    QString selectedText() const;
+    void selectAll();
+    void copy();
+    // The line that shows at the top, where the viewport's rows begin.
+    qsizetype topLine() const { return top_.line; }
+    // In viewport coordinates: the caret's rectangle, a character's, and what lies at a point.
+    QRect cursorRect() const;
+    QRect characterRect(TextPosition position) const;
+    TextPosition positionAt(QPoint point) const;
+
+    // The shown lines as one text with LFs between them, by character offsets: for assistive
+    // technology.
+    qsizetype characterCount() const;
+    qsizetype offsetOf(TextPosition position) const;
+    TextPosition positionOfOffset(qsizetype offset) const;
+
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    QMimeData *createMimeDataFromSelection() const override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
-    std::size_t lineEnd(std::size_t start) const;
-    qsizetype lineBytes() const { return qsizetype(bytes_.size()) - lineCount_; }
-    void insertParagraphs(QTextCursor &end, QString &shown, qsizetype last,
-                          qsizetype lastParagraph);
-    void keepCopiedTexts();
-    void keepShownParagraphsShaped();
-    void forgetOldShapes();
-    void forgetShapes(const QTextBlock &paragraph);
+    using Row = ShownRows::Row;
 
-    // Every line followed by an LF. An LF inside a line (which only appendLine() can bring) is
-    // noted in innerLineFeeds_, so that it does not end the line.
-    std::string bytes_;
-    std::vector<std::size_t> innerLineFeeds_; // ascending
-    qsizetype lineCount_ = 1;
-    qsizetype shownLines_ = 1;   // how many lines the document holds
-    std::size_t shownBytes_ = 1; // and how many bytes of bytes_ they are
+    QByteArray displayCharset() const { return lines_->charset(); }
+    void relayOut();
+    void lineCountChanged();
+    int pageRows() const;
+    QPoint rowOrigin(Row row) const;
+    void scrollTo(Row top);
+    void scrollRows(int rows);
+    void onScrollAction(int action);
+    void ensureCursorVisible();
+    void moveCursorByRows(int rows, bool keepAnchor);
+    bool moveByKey(QKeyEvent *event);
+    TextPosition clamped(TextPosition position) const;
+    TextPosition nextCharacter(TextPosition position, int direction) const;
+    TextPosition nextWord(TextPosition position, int direction) const;
+    void dragTo(QPoint point);
+    void selectionChanged();
+    void restartBlinking();
+    CopiedText *copiedSelection();
+    void keepCopiedTexts();
+
+    std::shared_ptr<ReplyLines> lines_;
+    qsizetype shown_ = 1; // how many lines show
     qsizetype maxLines_ = DefaultMaxLines;
     qsizetype maxBytes_ = DefaultMaxBytes;
-    LineDecoder decoder_;
-    mutable std::vector<QPointer<CopiedText>> copies_; // that still read from the document
-    std::vector<int> shapedParagraphs_;                // by block number, the oldest first
+    mutable ShownRows rows_;
+    Row top_;    // the row at the top of the viewport
+    Row endTop_; // and where it is when the last row is at the bottom
+    TextPosition cursor_;
+    TextPosition anchor_;
+    qreal goalX_ = -1; // where Up and Down keep the caret; none when negative
+    bool syncingScrollBar_ = false;
+    bool dragging_ = false;
+    bool caretOn_ = false;
+    int wheelRest_ = 0; // eighths of a degree not yet scrolled
+    QPoint dragAt_;
+    QBasicTimer blinkTimer_;
+    QBasicTimer dragScrollTimer_;
+    std::vector<QPointer<CopiedText>> copies_; // that still read from the lines
 };

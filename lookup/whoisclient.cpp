@@ -17,6 +17,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -239,12 +240,27 @@ void sendAll(const Peer &peer, const Socket &socket, std::string_view bytes, Wai
     }
 }
 
+// Asks for the room of a large reply to be backed by pages of 2 MiB where the system allows it:
+// taking fresh memory 4 KiB at a time, a fault each, was a third of the time to read a reply of
+// tens of megabytes. At most one page more of memory is taken than the reply needs.
+void adviseLargePages(std::string &reply)
+{
+    constexpr std::uintptr_t largePage = 2 * 1024 * 1024;
+    const auto start = std::uintptr_t(reply.data());
+    const std::uintptr_t from = (start + largePage - 1) & ~(largePage - 1);
+    const std::uintptr_t to = (start + reply.capacity()) & ~(largePage - 1);
+    if (from < to)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+}
+
 // Gives the reply room for the next read, past its current size and up to `bound`.
 void makeRoom(std::string &reply, std::size_t bound)
 {
-    if (reply.capacity() - reply.size() < readChunk)
+    if (reply.capacity() - reply.size() < readChunk) {
         reply.reserve(
             std::min(reply.size() < largeReply ? largeReply : reply.capacity() * 2, bound));
+        adviseLargePages(reply);
+    }
     reply.resize(std::min({reply.capacity(), reply.size() + readChunk, bound}));
 }
 

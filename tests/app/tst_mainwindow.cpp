@@ -475,7 +475,7 @@ void MainWindowTest::scanAllShowsEachServerInItsCharset()
                             "",
                             "Привет",
                             ""};
-    QCOMPARE(view->toPlainText().split(QLatin1Char('\n')), shown);
+    QCOMPARE(view->shownText().split(QLatin1Char('\n')), shown);
     QCOMPARE(resultLines(), (QList<QByteArray>{"whois.registro.br   0", "", nucleo + "\r", "",
                                                "whois.tcinet.ru   1", "", privet + "\r", ""}));
 

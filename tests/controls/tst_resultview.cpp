@@ -1,10 +1,12 @@
 #include "controls/resultview.h"
+#include "controls/shownrows.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
+#include <QTextLine>
 #include <QWheelEvent>
 #include <memory>
 
@@ -20,7 +22,7 @@ QByteArray bytes(const std::string &s)
 // The lines as the view shows them (and as a copy of all of it would give them).
 QStringList shownLines(const ResultView &view)
 {
-    return view.toPlainText().split(QLatin1Char('\n'));
+    return view.shownText().split(QLatin1Char('\n'));
 }
 
 QString shownLine(const ResultView &view, int i)
@@ -44,29 +46,20 @@ Lines numberedLines(int count)
     return lines;
 }
 
-// The line and column of a position in the document, counting every line the view shows.
-QPoint lineAndColumn(const ResultView &view, int position)
+// The column and line of the keyboard caret.
+QPoint cursorAt(const ResultView &view)
 {
-    const QString before = view.toPlainText().left(position);
-    const auto line = before.count(QLatin1Char('\n'));
-    return QPoint(int(position - before.lastIndexOf(QLatin1Char('\n')) - 1), int(line));
+    return QPoint(int(view.cursorPosition().column), int(view.cursorPosition().line));
 }
 
 void putCursorOnLine(ResultView &view, int line)
 {
-    const QStringList lines = shownLines(view);
-    qsizetype position = 0;
-    for (int i = 0; i < line; ++i)
-        position += lines[i].size() + 1;
-    QTextCursor cursor = view.textCursor();
-    cursor.setPosition(int(position));
-    view.setTextCursor(cursor);
+    view.setCursorPosition({line, 0});
 }
 
-// A view as the main window's form makes it: read-only set once more after construction.
+// A view of the main window's form's size.
 void showLikeTheForm(ResultView &view, const Lines &lines)
 {
-    view.setReadOnly(true);
     view.resize(433, 209);
     view.show();
     view.clearLines();
@@ -102,10 +95,14 @@ private slots:
     void scrollBarCountsEveryLine();
     void pagesThroughEveryParagraph();
     void copiesLinesWithLineFeeds();
+    void copyOutlivesTheLines_data();
     void copyOutlivesTheLines();
     void showsAppendedLinesInOneStep();
     void showsLongLinesInPieces_data();
     void showsLongLinesInPieces();
+    void wrapsAtTheWidth_data();
+    void wrapsAtTheWidth();
+    void scrollsThroughALineTallerThanTheView();
     void refusesLinesPastCapacity_data();
     void refusesLinesPastCapacity();
     void isReadOnly();
@@ -125,7 +122,8 @@ void MemoTest::clearLeavesNoLines()
     view.clearLines();
     QCOMPARE(view.lineCount(), 0);
     QCOMPARE(view.listing(), QByteArray());
-    QCOMPARE(view.toPlainText(), QString());
+    QCOMPARE(view.shownText(), QString());
+    QCOMPARE(view.shownLineCount(), 0);
 }
 
 void MemoTest::keepsBytes_data()
@@ -161,7 +159,7 @@ void MemoTest::appendsAfterTheInitialEmptyLine()
     ResultView view;
     view.appendLines({"a"});
     QCOMPARE(view.listing(), QByteArray("\r\na\r\n"));
-    QCOMPARE(view.toPlainText(), QStringLiteral("\na"));
+    QCOMPARE(view.shownText(), QStringLiteral("\na"));
 }
 
 void MemoTest::appendsInSeveralSteps()
@@ -172,7 +170,7 @@ void MemoTest::appendsInSeveralSteps()
     view.appendLines({});
     view.appendLines({"three"});
     QCOMPARE(view.listing(), QByteArray("one\r\ntwo\r\nthree\r\n"));
-    QCOMPARE(view.toPlainText(), QStringLiteral("one\ntwo\nthree"));
+    QCOMPARE(view.shownText(), QStringLiteral("one\ntwo\nthree"));
 }
 
 void MemoTest::appendsLineBlocks_data()
@@ -298,7 +296,7 @@ void MemoTest::showsAndCopiesInItsCharset()
     view.clearLines();
     view.setDisplayCharset(charset);
     view.appendLines({line.toStdString()});
-    QTEST(view.toPlainText(), "shown");
+    QTEST(view.shownText(), "shown");
     view.selectAll();
     QTEST(copied(view), "shown");
     QCOMPARE(view.line(0), line);
@@ -322,7 +320,7 @@ void MemoTest::eachLineInTheCharsetItWasAppendedUnder()
     // Clearing keeps the charset for the lines to come.
     view.clearLines();
     view.appendLines({"\xe1"});
-    QCOMPARE(view.toPlainText(), QStringLiteral("á"));
+    QCOMPARE(view.shownText(), QStringLiteral("á"));
     QCOMPARE(view.listing(), QByteArray("\xe1\r\n"));
 }
 
@@ -340,17 +338,21 @@ void MemoTest::movesWithTheKeys_data()
     QTest::newRow("Ctrl+Home") << 150 << QKeySequence("Ctrl+Home") << QPoint(0, 0) << "" << true;
     QTest::newRow("Ctrl+End") << 0 << QKeySequence("Ctrl+End") << QPoint(8, 199) << "" << true;
     QTest::newRow("Down") << 0 << QKeySequence("Down") << QPoint(0, 1) << "" << true;
-    QTest::newRow("Down into the next paragraph")
+    QTest::newRow("Down past a noted line start")
         << 63 << QKeySequence("Down") << QPoint(0, 64) << "" << true;
-    QTest::newRow("Up into the paragraph before")
+    QTest::newRow("Up before a noted line start")
         << 64 << QKeySequence("Up") << QPoint(0, 63) << "" << true;
+    QTest::newRow("Down on the last line")
+        << 199 << QKeySequence("Down") << QPoint(8, 199) << "" << true;
+    QTest::newRow("Up on the first line")
+        << 0 << QKeySequence("End, Up") << QPoint(0, 0) << "" << true;
     QTest::newRow("Right, Left") << 5 << QKeySequence("Right, Right, Left") << QPoint(1, 5) << ""
                                  << true;
     QTest::newRow("End") << 5 << QKeySequence("End") << QPoint(6, 5) << "" << true;
     QTest::newRow("End, Home") << 5 << QKeySequence("End, Home") << QPoint(0, 5) << "" << true;
     QTest::newRow("Shift+Down") << 0 << QKeySequence("Shift+Down") << QPoint(0, 1) << "line 0\n"
                                 << true;
-    QTest::newRow("Shift+Down across paragraphs")
+    QTest::newRow("Shift+Down across noted line starts")
         << 62 << QKeySequence("Shift+Down, Shift+Down, Shift+Down") << QPoint(0, 65)
         << "line 62\nline 63\nline 64\n"
         << true;
@@ -360,8 +362,25 @@ void MemoTest::movesWithTheKeys_data()
         << 198 << QKeySequence("Shift+Ctrl+End") << QPoint(8, 199) << "line 198\nline 199" << true;
     QTest::newRow("Shift+Ctrl+Home")
         << 1 << QKeySequence("End, Shift+Ctrl+Home") << QPoint(0, 0) << "line 0\nline 1" << true;
+    QTest::newRow("Shift+Right past the line end")
+        << 3 << QKeySequence("End, Shift+Right, Shift+Right") << QPoint(1, 4) << "\nl" << true;
+    QTest::newRow("Shift+Left past the line start")
+        << 4 << QKeySequence("Shift+Left, Shift+Left") << QPoint(5, 3) << "3\n"
+        << true;
+    QTest::newRow("Right ends a selection at its end")
+        << 5 << QKeySequence("Shift+Right, Shift+Right, Right") << QPoint(2, 5) << "" << true;
+    QTest::newRow("Left ends a selection at its start")
+        << 5 << QKeySequence("End, Shift+Left, Shift+Left, Left") << QPoint(4, 5) << "" << true;
+    QTest::newRow("Ctrl+Right") << 5 << QKeySequence("Ctrl+Right") << QPoint(5, 5) << "" << true;
+    QTest::newRow("Shift+Ctrl+Right twice")
+        << 5 << QKeySequence("Shift+Ctrl+Right, Shift+Ctrl+Right") << QPoint(6, 5) << "line 5"
+        << true;
+    QTest::newRow("Shift+Ctrl+Left")
+        << 5 << QKeySequence("End, Shift+Ctrl+Left") << QPoint(5, 5) << "5" << true;
     QTest::newRow("Ctrl+A") << 100 << QKeySequence("Ctrl+A") << QPoint(8, 199)
                             << all.join(QLatin1Char('\n')) << false;
+    QTest::newRow("Ctrl+A, Shift+Up") << 100 << QKeySequence("Ctrl+A, Shift+Up") << QPoint(8, 198)
+                                      << all.mid(0, 199).join(QLatin1Char('\n')) << true;
 }
 
 // Real key presses, Ctrl+C at the end; wherever the cursor goes, the view shows it.
@@ -376,7 +395,7 @@ void MemoTest::movesWithTheKeys()
 
     QTest::keySequence(&view, keys);
 
-    QTEST(lineAndColumn(view, view.textCursor().position()), "cursor");
+    QTEST(cursorAt(view), "cursor");
     QTEST(view.viewport()->rect().contains(view.cursorRect()), "followsCursor");
     QTEST(copied(view), "copied");
 }
@@ -392,7 +411,7 @@ void MemoTest::pageKeysMoveByAPage()
     auto aPage = [&](qsizetype lines) { return std::abs(lines - visibleLines) <= 2; };
 
     QTest::keyClick(&view, Qt::Key_PageDown);
-    const int line = lineAndColumn(view, view.textCursor().position()).y();
+    const int line = cursorAt(view).y();
     QVERIFY2(aPage(line), qPrintable(QString::number(line)));
     QVERIFY(view.verticalScrollBar()->value() > 0);
     QVERIFY(view.viewport()->rect().contains(view.cursorRect()));
@@ -402,7 +421,7 @@ void MemoTest::pageKeysMoveByAPage()
 
     QTest::keyClick(&view, Qt::Key_PageUp);
     QTest::keyClick(&view, Qt::Key_PageUp);
-    QCOMPARE(lineAndColumn(view, view.textCursor().position()), QPoint(0, 0));
+    QCOMPARE(cursorAt(view), QPoint(0, 0));
     QCOMPARE(view.verticalScrollBar()->value(), 0);
 }
 
@@ -476,7 +495,7 @@ void MemoTest::scrollsToTheEnd()
 
 void MemoTest::scrollBarCountsEveryLine()
 {
-    // Lines share paragraphs; the scroll range must still know each of them before layout.
+    // The scroll bar counts lines, none of them laid out but those in sight.
     ResultView view;
     view.resize(433, 209);
     view.show();
@@ -486,16 +505,16 @@ void MemoTest::scrollBarCountsEveryLine()
     for (int i = 0; i < 1000; ++i)
         lines.push_back("line " + std::to_string(i));
     view.appendLines(lines);
-    QCOMPARE(view.document()->lineCount(), 1000);
+    QCOMPARE(view.shownLineCount(), 1000);
     QVERIFY(view.verticalScrollBar()->maximum() > 950);
     QCOMPARE(shownLine(view, 999), QStringLiteral("line 999"));
     view.verticalScrollBar()->setValue(500);
-    QTextCursor top = view.cursorForPosition(QPoint(10, 10));
-    top.select(QTextCursor::LineUnderCursor);
-    QCOMPARE(top.selectedText(), QStringLiteral("line 500"));
+    QCOMPARE(view.topLine(), 500);
+    QCOMPARE(view.positionAt(QPoint(10, 10)).line, 500);
+    QCOMPARE(view.shownLine(500), QStringLiteral("line 500"));
 }
 
-// Paragraphs shown and scrolled away again keep showing their lines and counting them.
+// Lines shown and scrolled away again keep showing and counting.
 void MemoTest::pagesThroughEveryParagraph()
 {
     ResultView view;
@@ -512,7 +531,7 @@ void MemoTest::pagesThroughEveryParagraph()
     view.viewport()->repaint();
     QCoreApplication::processEvents();
 
-    QCOMPARE(view.document()->lineCount(), 2000);
+    QCOMPARE(view.shownLineCount(), 2000);
     QCOMPARE(view.verticalScrollBar()->maximum(), maximum);
     QCOMPARE(view.verticalScrollBar()->value(), 0);
     QTest::keySequence(&view, QKeySequence("Ctrl+End, Shift+Home"));
@@ -529,24 +548,42 @@ void MemoTest::copiesLinesWithLineFeeds()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringList(100, "x").join(QLatin1Char('\n')));
 }
 
-// The copied text is taken from the view when it is pasted, or at the latest when the lines go.
+void MemoTest::copyOutlivesTheLines_data()
+{
+    QTest::addColumn<Lines>("lines");
+    QTest::newRow("a few lines") << Lines{"a", "b"};
+    QTest::newRow("more than a megabyte") << Lines(20'000, std::string(60, 'x'));
+}
+
+// The copied text is taken from the lines when it is pasted, however the view changes meanwhile:
+// lines appended, the lines cleared, the view gone.
 void MemoTest::copyOutlivesTheLines()
 {
+    QFETCH(Lines, lines);
+    QStringList text;
+    for (const std::string &l : lines)
+        text << QString::fromStdString(l);
+    const QString all = text.join(QLatin1Char('\n'));
     auto view = std::make_unique<ResultView>();
     view->clearLines();
-    view->appendLines({"a", "b"});
+    view->appendLines(lines);
     view->selectAll();
     view->copy();
     view->appendLines({"c"});
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a\nb"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), all);
     view->clearLines();
     view->appendLines({"d"});
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a\nb"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), all);
+    QCOMPARE(QGuiApplication::clipboard()->text(), all); // pasted twice
 
-    view->selectAll();
+    // From the first line's second character to the last line's first.
+    view->clearLines();
+    view->appendLines(lines);
+    view->setCursorPosition({0, 1});
+    view->setCursorPosition({qsizetype(lines.size()) - 1, 1}, true);
     view->copy();
     view.reset();
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("d"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), all.mid(1, all.size() - text.back().size()));
 }
 
 void MemoTest::showsAppendedLinesInOneStep()
@@ -557,13 +594,14 @@ void MemoTest::showsAppendedLinesInOneStep()
     for (int i = 0; i < count; ++i)
         view.appendLine("line " + std::to_string(i));
     QCOMPARE(view.lineCount(), qsizetype(count));
-    QCOMPARE(view.toPlainText(), QString()); // kept, not shown yet
+    QCOMPARE(view.shownText(), QString()); // kept, not shown yet
+    QCOMPARE(view.shownLineCount(), 0);
     view.showAppended();
     const QStringList shown = shownLines(view);
     QCOMPARE(shown.size(), count);
     for (int i : {0, 63, 64, 16'383, 16'384, count - 1})
         QCOMPARE(shown[i], QStringLiteral("line %1").arg(i));
-    QCOMPARE(view.document()->lineCount(), count);
+    QCOMPARE(view.shownLineCount(), count);
     view.showAppended(); // nothing new: nothing changes
     QCOMPARE(shownLines(view).size(), count);
 }
@@ -582,7 +620,8 @@ void MemoTest::showsLongLinesInPieces_data()
     QTest::newRow("surrogate pair at the cut") << emoji << 2;
 }
 
-// The bytes stay one line; the display cuts it into paragraphs of at most 4096 characters.
+// The bytes stay one line, and so does its text, copied too; only the display cuts it into pieces
+// of at most 4096 characters, each beginning a row of its own.
 void MemoTest::showsLongLinesInPieces()
 {
     QFETCH(QByteArray, line);
@@ -590,14 +629,123 @@ void MemoTest::showsLongLinesInPieces()
     ResultView view;
     view.clearLines();
     view.appendLines({line.toStdString()});
-
     QCOMPARE(view.lineCount(), 1);
     QCOMPARE(view.line(0), line);
-    QCOMPARE(view.document()->blockCount(), pieces);
-    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
-        QVERIFY(block.length() - 1 <= 4096);
-        QVERIFY(!block.text().back().isHighSurrogate());
+    const QString shown = view.shownLine(0);
+    view.selectAll();
+    QCOMPARE(copied(view), shown);
+
+    ReplyLines lines;
+    lines.append(line.toStdString());
+    ShownRows rows;
+    rows.reset(&lines, 1, view.font(), 1'000'000);
+    QCOMPARE(rows.pieceCount(0), pieces);
+    QString joined;
+    for (int piece = 0; piece < pieces; ++piece) {
+        const QString text = rows.layout(0, piece).text();
+        QVERIFY(text.size() <= ShownRows::LongestPiece);
+        QVERIFY(!text.back().isHighSurrogate());
+        QCOMPARE(rows.rowCount(0, piece), 1); // wide enough for any piece
+        joined += text;
     }
+    QCOMPARE(joined, shown);
+}
+
+void MemoTest::wrapsAtTheWidth_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("widest"); // what just fits on a row
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("fits") << "alpha beta"
+                          << "alpha beta" << QStringList{"alpha beta"};
+    QTest::newRow("at the last space that fits")
+        << "alpha beta gamma"
+        << "alpha beta g" << QStringList{"alpha beta ", "gamma"};
+    QTest::newRow("a word longer than the row anywhere")
+        << "abcdefghij"
+        << "abcd" << QStringList{"abcd", "efgh", "ij"};
+    QTest::newRow("a long word after a short one") << "ab cdefghij"
+                                                   << "abcd" << QStringList{"ab ", "cdef", "ghij"};
+    QTest::newRow("empty") << ""
+                           << "abcd" << QStringList{""};
+}
+
+// Rows of a monospaced font, so that what fits is known.
+void MemoTest::wrapsAtTheWidth()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, widest);
+    QFETCH(QStringList, rows);
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    ReplyLines lines;
+    lines.append(line.toStdString());
+    ShownRows shown;
+    shown.reset(&lines, 1, font, int(std::ceil(QFontMetricsF(font).horizontalAdvance(widest))));
+    QStringList laidOut;
+    for (ShownRows::Row row;;) {
+        const TextPosition start = shown.at(row, 0);
+        const QTextLine textLine = shown.layout(0, 0).lineAt(row.row);
+        QCOMPARE(start.column, textLine.textStart());
+        laidOut << line.mid(textLine.textStart(), textLine.textLength());
+        if (!shown.next(row))
+            break;
+    }
+    QCOMPARE(laidOut, rows);
+    QCOMPARE(shown.rowCount(0, 0), rows.size());
+}
+
+// One line of a hundred rows and more, between two short ones: the keys and the wheel go through it
+// row by row, and the scroll bar's value is the line at the top meanwhile.
+void MemoTest::scrollsThroughALineTallerThanTheView()
+{
+    std::string words;
+    for (int i = 0; i < 1000; ++i)
+        words += "word" + std::to_string(i) + " ";
+    ResultView view;
+    showLikeTheForm(view, {"before", words, "after"});
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(view.verticalScrollBar()->maximum(), 1); // the end shows the long line's last rows
+
+    // Down, row by row, the caret always in sight.
+    qsizetype column = 0;
+    int rows = 0;
+    for (QTest::keyClick(&view, Qt::Key_Down); view.cursorPosition().line == 1;
+         QTest::keyClick(&view, Qt::Key_Down), ++rows) {
+        QVERIFY(view.cursorPosition().column > column || rows == 0);
+        column = view.cursorPosition().column;
+        QVERIFY(view.viewport()->rect().contains(view.cursorRect()));
+        QCOMPARE(view.verticalScrollBar()->value(), int(view.topLine()));
+    }
+    QVERIFY2(rows > 100, qPrintable(QString::number(rows)));
+    QCOMPARE(view.cursorPosition().line, 2);
+
+    // The wheel from the top: the long line's middle rows come to the top one after the other.
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    QWidget *area = view.viewport();
+    TextPosition top = view.positionAt(QPoint(5, 5));
+    int middles = 0;
+    for (int notch = 0; notch < 1000; ++notch) {
+        QWheelEvent wheel(QPointF(area->rect().center()), area->mapToGlobal(area->rect().center()),
+                          QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(area, &wheel);
+        const TextPosition next = view.positionAt(QPoint(5, 5));
+        if (next == top)
+            break; // at the end
+        QVERIFY(next > top);
+        middles += next.line == 1 && next.column > 0 ? 1 : 0;
+        top = next;
+    }
+    QVERIFY2(middles > 20, qPrintable(QString::number(middles)));
+    // Not past the end: the last row shows at the bottom.
+    QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(view.viewport()->rect().contains(view.cursorRect()));
+    QCOMPARE(copied(view), QString());
+    QTest::keyClick(&view, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ShiftModifier);
+    QVERIFY(copied(view).endsWith(QStringLiteral("word999 \nafter")));
 }
 
 void MemoTest::refusesLinesPastCapacity_data()
@@ -644,7 +792,7 @@ void MemoTest::isReadOnly()
     view.clearLines();
     view.appendLines({"kept"});
     QTest::keyClicks(&view, "typed");
-    QCOMPARE(view.toPlainText(), QStringLiteral("kept"));
+    QCOMPARE(view.shownText(), QStringLiteral("kept"));
     QCOMPARE(view.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
