@@ -197,7 +197,8 @@ QString ResultViewText::around(int offset, QAccessible::TextBoundaryType boundar
 {
     *startOffset = *endOffset = -1;
     const int count = characterCount();
-    if (offset < 0 || offset > count || (offset == count && count > 0))
+    if (offset < 0 || offset > count || (offset == count && count > 0) ||
+        view_->shownLineCount() == 0)
         return {};
     if (boundaryType == QAccessible::NoBoundary) {
         *startOffset = 0;
@@ -217,10 +218,11 @@ QString ResultViewText::around(int offset, QAccessible::TextBoundaryType boundar
     } else if (boundaryType == QAccessible::WordBoundary) {
         QTextBoundaryFinder words(QTextBoundaryFinder::Word, line);
         words.setPosition(int(at.column));
-        if (!words.isAtBoundary() || !(words.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
+        if (!words.isAtBoundary())
             words.toPreviousBoundary();
         start = std::max(0, int(words.position()));
-        end = std::max(start, int(words.toNextBoundary()));
+        const qsizetype next = words.toNextBoundary();
+        end = next < 0 ? int(line.size()) : int(next);
     }
     *startOffset = lineStart + start;
     *endOffset = lineStart + end;

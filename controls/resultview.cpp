@@ -205,6 +205,13 @@ CopiedText *ResultView::copiedSelection()
     return copy;
 }
 
+// What the user selected goes to the X11 selection, for a middle click elsewhere.
+void ResultView::offerSelection()
+{
+    if (hasSelection() && QGuiApplication::clipboard()->supportsSelection())
+        QGuiApplication::clipboard()->setMimeData(copiedSelection(), QClipboard::Selection);
+}
+
 void ResultView::keepCopiedTexts()
 {
     for (const QPointer<CopiedText> &copy : copies_) {
@@ -351,6 +358,8 @@ QRect ResultView::cursorRect() const
 
 QRect ResultView::characterRect(TextPosition position) const
 {
+    if (shown_ == 0)
+        return {};
     position = clamped(position);
     const QPoint origin = rowOrigin(rows_.rowOf(position));
     const QString &text = rows_.text(position.line);
@@ -388,6 +397,8 @@ TextPosition ResultView::positionOfOffset(qsizetype offset) const
 
 TextPosition ResultView::nextCharacter(TextPosition position, int direction) const
 {
+    if (shown_ == 0)
+        return {};
     const QString &text = rows_.text(position.line);
     if (direction > 0) {
         if (position.column >= text.size())
@@ -408,6 +419,8 @@ TextPosition ResultView::nextCharacter(TextPosition position, int direction) con
 // To the start of the next word, or of this or the previous one, as Ctrl+arrows go.
 TextPosition ResultView::nextWord(TextPosition position, int direction) const
 {
+    if (shown_ == 0)
+        return {};
     const QString &text = rows_.text(position.line);
     qsizetype at = position.column;
     if (direction > 0) {
@@ -520,8 +533,8 @@ bool ResultView::moveByKey(QKeyEvent *event)
         setCursorPosition(endPosition(), keep);
         break;
     }
-    if (keep && hasSelection() && QGuiApplication::clipboard()->supportsSelection())
-        QGuiApplication::clipboard()->setMimeData(copiedSelection(), QClipboard::Selection);
+    if (keep)
+        offerSelection();
     return true;
 }
 
@@ -572,13 +585,12 @@ void ResultView::mouseReleaseEvent(QMouseEvent *event)
         return;
     dragging_ = false;
     dragScrollTimer_.stop();
-    if (hasSelection() && QGuiApplication::clipboard()->supportsSelection())
-        QGuiApplication::clipboard()->setMimeData(copiedSelection(), QClipboard::Selection);
+    offerSelection();
 }
 
 void ResultView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton || shown_ == 0)
         return;
     const TextPosition at = positionAt(event->position().toPoint());
     const QString &text = rows_.text(at.line);
@@ -591,8 +603,7 @@ void ResultView::mouseDoubleClickEvent(QMouseEvent *event)
     setCursorPosition({at.line, start});
     setCursorPosition({at.line, end}, true);
     dragging_ = false;
-    if (hasSelection() && QGuiApplication::clipboard()->supportsSelection())
-        QGuiApplication::clipboard()->setMimeData(copiedSelection(), QClipboard::Selection);
+    offerSelection();
 }
 
 void ResultView::wheelEvent(QWheelEvent *event)

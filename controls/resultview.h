@@ -125,6 +125,7 @@ private:
     void selectionChanged();
     void restartBlinking();
     CopiedText *copiedSelection();
+    void offerSelection();
     void keepCopiedTexts();
 
     std::shared_ptr<ReplyLines> lines_;

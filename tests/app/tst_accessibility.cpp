@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/mainwindow.h"
 #include "controls/cylinderprogressbar.h"
+#include "controls/resultview.h"
 #include "windows/aboutwindow.h"
 #include "windows/addresslisteditor.h"
 
@@ -44,6 +45,8 @@ private slots:
     void progressBarReportsItsValue();
     void windowWithoutInputRefusesActions_data();
     void windowWithoutInputRefusesActions();
+    void resultViewReadsAsText_data();
+    void resultViewReadsAsText();
 };
 
 void AccessibilityTest::controlsSayWhatTheyAre_data()
@@ -173,6 +176,60 @@ void AccessibilityTest::windowWithoutInputRefusesActions()
              QString(inputEnabled ? "www.example.ru" : "example.ru"));
     // Nothing looks disabled: Qt's own enabled state is left alone.
     QVERIFY(findControl<QWidget>(mainWindow, "aboutButton")->isEnabled());
+}
+
+void AccessibilityTest::resultViewReadsAsText_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QAccessible::TextBoundaryType>("boundary");
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("after");
+    // "domain: example.ru\n" is 0-18, "state: ПРИВЕТ\n" 19-32, "" 33, "end" 34-36.
+    QTest::newRow("line") << 22 << QAccessible::LineBoundary << "state: ПРИВЕТ\n" << 19 << "\n";
+    QTest::newRow("empty line") << 33 << QAccessible::LineBoundary << "\n" << 33 << "end";
+    QTest::newRow("word") << 28 << QAccessible::WordBoundary << "ПРИВЕТ" << 26 << "\n";
+    QTest::newRow("character") << 9 << QAccessible::CharBoundary << "x" << 9 << "a";
+}
+
+// The shown lines, one text with LFs between them, read-only; the caret where the keys put it.
+void AccessibilityTest::resultViewReadsAsText()
+{
+    QFETCH(int, offset);
+    QFETCH(QAccessible::TextBoundaryType, boundary);
+    auto *view = findControl<ResultView>(mainWindow, "resultView");
+    view->clearLines();
+    view->appendLines({"domain: example.ru",
+                       "state: \xd0\x9f\xd0\xa0\xd0\x98\xd0\x92\xd0\x95\xd0\xa2", "", "end"});
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
+    QAccessibleTextInterface *text = iface->textInterface();
+    QVERIFY(text);
+    QVERIFY(!iface->editableTextInterface());
+    QVERIFY(iface->state().readOnly);
+    QVERIFY(iface->state().multiLine);
+    const QString all = QStringLiteral("domain: example.ru\nstate: ПРИВЕТ\n\nend");
+    QCOMPARE(text->characterCount(), all.size());
+    QCOMPARE(text->text(0, text->characterCount()), all);
+    QCOMPARE(iface->text(QAccessible::Value), all);
+    QCOMPARE(text->cursorPosition(), all.size()); // at the end, as after every reply
+
+    int start = -1;
+    int end = -1;
+    QTEST(text->textAtOffset(offset, boundary, &start, &end), "at");
+    QTEST(start, "start");
+    QFETCH(QString, at);
+    QCOMPARE(end, start + at.size());
+    QTEST(text->textAfterOffset(offset, boundary, &start, &end), "after");
+
+    text->setSelection(0, 19, 32);
+    QCOMPARE(view->selectedText(), QStringLiteral("state: ПРИВЕТ"));
+    int from = -1;
+    int to = -1;
+    text->selection(0, &from, &to);
+    QCOMPARE(std::pair(from, to), std::pair(19, 32));
+    text->setCursorPosition(35);
+    QCOMPARE(view->cursorPosition(), (TextPosition{3, 1}));
+    QVERIFY(!view->hasSelection());
 }
 
 int main(int argc, char **argv)

@@ -124,6 +124,21 @@ void MemoTest::clearLeavesNoLines()
     QCOMPARE(view.listing(), QByteArray());
     QCOMPARE(view.shownText(), QString());
     QCOMPARE(view.shownLineCount(), 0);
+
+    // Keys and clicks find nothing to move over.
+    view.resize(433, 209);
+    view.show();
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Right, Qt::NoModifier},       {Qt::Key_Right, Qt::ControlModifier},
+        {Qt::Key_Left, Qt::ControlModifier},   {Qt::Key_Down, Qt::ShiftModifier},
+        {Qt::Key_PageDown, Qt::ShiftModifier}, {Qt::Key_End, Qt::ShiftModifier},
+        {Qt::Key_A, Qt::ControlModifier}};
+    for (const auto &[key, modifiers] : keys)
+        QTest::keyClick(&view, key, modifiers);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(view.cursorPosition(), TextPosition{});
+    QCOMPARE(copied(view), QString());
+    QCOMPARE(view.characterCount(), 0);
 }
 
 void MemoTest::keepsBytes_data()
