@@ -63,6 +63,9 @@ ResultView::ResultView(QWidget *parent)
     viewport()->setCursor(Qt::IBeamCursor);
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             &ResultView::onScrollAction);
+    // The caret blinks, or stays lit, as the application's flash time says at the moment.
+    connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this,
+            &ResultView::restartBlinking);
     relayOut();
 }
 
