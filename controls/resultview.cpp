@@ -619,24 +619,25 @@ void ResultView::wheelEvent(QWheelEvent *event)
 }
 
 // Qt's own texts for a read-only text view, in the program's language as Qt's translations
-// give them.
+// give them; it pops up as Qt's text views' menu does.
 void ResultView::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction *copying =
-        menu.addAction(withShortcut(QCoreApplication::translate("QWidgetTextControl", "&Copy"),
-                                    QKeySequence::Copy),
-                       this, &ResultView::copy);
+        menu->addAction(withShortcut(QCoreApplication::translate("QWidgetTextControl", "&Copy"),
+                                     QKeySequence::Copy),
+                        this, &ResultView::copy);
     copying->setEnabled(hasSelection());
     copying->setObjectName(QStringLiteral("edit-copy"));
-    menu.addSeparator();
-    QAction *all =
-        menu.addAction(withShortcut(QCoreApplication::translate("QWidgetTextControl", "Select All"),
-                                    QKeySequence::SelectAll),
-                       this, &ResultView::selectAll);
-    all->setEnabled(shown_ > 1 || (shown_ == 1 && !rows_.text(0).isEmpty()));
+    menu->addSeparator();
+    QAction *all = menu->addAction(
+        withShortcut(QCoreApplication::translate("QWidgetTextControl", "Select All"),
+                     QKeySequence::SelectAll),
+        this, &ResultView::selectAll);
+    all->setEnabled(characterCount() > 0);
     all->setObjectName(QStringLiteral("select-all"));
-    menu.exec(event->globalPos());
+    menu->popup(event->globalPos());
 }
 
 void ResultView::focusInEvent(QFocusEvent *event)

@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -149,6 +150,8 @@ private slots:
     void addressOfAnyLengthGoesOnTheWireWhole();
     void scanAllLookup();
     void scanAllShowsEachServerInItsCharset();
+    void resultViewMenuIsQtsOwn_data();
+    void resultViewMenuIsQtsOwn();
     void failedLookupDisablesUntilErrorWindowHides_data();
     void failedLookupDisablesUntilErrorWindowHides();
     void hostileServerFailsTheRun_data();
@@ -487,6 +490,56 @@ void MainWindowTest::scanAllShowsEachServerInItsCharset()
         QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), shown.mid(0, 7).join(QLatin1Char('\n')) + "\n");
+}
+
+void MainWindowTest::resultViewMenuIsQtsOwn_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("nothing selected") << false;
+    QTest::newRow("a line selected") << true;
+}
+
+// The same entries, texts and states as the menu of Qt's own read-only text view, Qt's
+// translation included; Copy copies what is selected.
+void MainWindowTest::resultViewMenuIsQtsOwn()
+{
+    QFETCH(bool, selected);
+    auto *view = control<ResultView>("resultView");
+    view->clearLines();
+    view->appendLines({"domain: example.ru", "state: REGISTERED"});
+    QPlainTextEdit qts(QStringLiteral("domain: example.ru\nstate: REGISTERED"));
+    qts.setReadOnly(true);
+    qts.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (selected) {
+        view->setCursorPosition({1, 0});
+        view->setCursorPosition({1, 5}, true);
+        QTextCursor cursor = qts.textCursor();
+        cursor.setPosition(19);
+        cursor.setPosition(24, QTextCursor::KeepAnchor);
+        qts.setTextCursor(cursor);
+    }
+    const auto entries = [](const QMenu *menu) {
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            texts << (action->isSeparator()
+                          ? QStringLiteral("-")
+                          : action->text() + (action->isEnabled() ? "" : " (off)"));
+        return texts;
+    };
+    const std::unique_ptr<QMenu> expected(qts.createStandardContextMenu());
+
+    mainWindow->bringUp();
+    QVERIFY(QTest::qWaitForWindowExposed(mainWindow));
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              view->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(view->viewport(), &request);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QCOMPARE(entries(menu), entries(expected.get()));
+    QGuiApplication::clipboard()->clear();
+    menu->actions().first()->trigger();
+    menu->close();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString(selected ? "state" : ""));
 }
 
 void MainWindowTest::failedLookupDisablesUntilErrorWindowHides_data()
