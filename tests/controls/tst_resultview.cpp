@@ -735,6 +735,17 @@ void MemoTest::scrollsThroughALineTallerThanTheView()
     QVERIFY2(rows > 100, qPrintable(QString::number(rows)));
     QCOMPARE(view.cursorPosition().line, 2);
 
+    // The scroll bar's arrow, row by row too.
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    QScrollBar *bar = view.verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(view.positionAt(QPoint(5, 5)), (TextPosition{1, 0}));
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QVERIFY(view.positionAt(QPoint(5, 5)).line == 1 && view.positionAt(QPoint(5, 5)).column > 0);
+    QCOMPARE(bar->value(), 1);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    QCOMPARE(view.positionAt(QPoint(5, 5)), (TextPosition{1, 0}));
+
     // The wheel from the top: the long line's middle rows come to the top one after the other.
     QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
     QWidget *area = view.viewport();
