@@ -9,12 +9,6 @@
 #include <string_view>
 #include <vector>
 
-// The lines the result view holds: every line's bytes exactly as appended, each followed by an LF,
-// and how each shows (LineDecoder). Lines are only ever added at the end, and a line shows in the
-// charset it was appended under, so what a kept line shows never changes: a copy can read from
-// here long after it was made.
-// Where lines start is noted for every IndexStep-th line only; a line is found from the note
-// before it with a few memchr calls.
 // A place in the shown lines: a line, and a column in UTF-16 code units of the line as it shows.
 struct TextPosition {
     qsizetype line = 0;
@@ -22,6 +16,12 @@ struct TextPosition {
     auto operator<=>(const TextPosition &) const = default;
 };
 
+// The lines the result view holds: every line's bytes exactly as appended, each followed by an LF,
+// and how each shows (LineDecoder). Lines are only ever added at the end, and a line shows in the
+// charset it was appended under, so what a kept line shows never changes: a copy can read from
+// here long after it was made.
+// Where lines start is noted for every IndexStep-th line only; a line is found from the note
+// before it with a few memchr calls.
 class ReplyLines {
 public:
     static constexpr qsizetype IndexStep = 64;
