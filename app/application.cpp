@@ -1,32 +1,16 @@
 #include "app/application.h"
 
+#include "accessibility/accessiblecontrols.h"
 #include "app/errorbox.h"
 #include "app/mainwindow.h"
 
 #include <QLibraryInfo>
-#include <exception>
 #include <malloc.h>
 #include <memory>
 
 namespace {
 
 const QString applicationTitle = QStringLiteral("Whois");
-
-void showError(const QString &caption, const QString &message)
-{
-    showErrorBox(caption, withFullStop(message));
-}
-
-QString messageOf(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown exception");
-    }
-}
 
 void choosePlatform(int argc, char **argv)
 {
@@ -57,6 +41,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationName(applicationTitle);
     keepLargeBlocksOutOfTheHeap();
     speakRussian();
+    installAccessibleControls();
 }
 
 // Qt's own texts (the save dialog, the message box's button, the edits' context menus) in the
@@ -77,18 +62,6 @@ bool Application::notify(QObject *receiver, QEvent *event)
         showFailure(std::current_exception());
         return true;
     }
-}
-
-void showFailure(std::exception_ptr failure)
-{
-    showError(applicationTitle, messageOf(failure));
-}
-
-QString withFullStop(const QString &message)
-{
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
-    return message;
 }
 
 std::optional<QByteArray> platformForSession(const QStringList &arguments,
@@ -113,7 +86,7 @@ int runProgram(int &argc, char **argv)
     try {
         window = std::make_unique<MainWindow>();
     } catch (...) {
-        showError(QStringLiteral("Application Error"), messageOf(std::current_exception()));
+        showFailure(std::current_exception(), QStringLiteral("Application Error"));
         return 1;
     }
     window->bringUp();

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "controls/cursorblink.h"
+#include "app/cursorblink.h"
 
 #include <QApplication>
 #include <QByteArray>
 #include <QStringList>
 #include <QTranslator>
-#include <exception>
 #include <optional>
 
 // The application object. An exception that escapes any handler ends up in notify(), which shows
@@ -26,12 +25,6 @@ private:
     CursorBlinkTimeout cursorBlink_;
     QTranslator qtTexts_;
 };
-
-// The error box: captioned "Whois", with the failure's message and withFullStop.
-void showFailure(std::exception_ptr failure);
-
-// The error box's text: a full stop is added to a message that ends in a character above ".".
-QString withFullStop(const QString &message);
 
 // The Qt platform to start on: X11 (with Wayland as a fall-back) on a Wayland session, where
 // windows could not be placed or kept on top; nothing when the user chose a platform (a

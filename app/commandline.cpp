@@ -1,6 +1,6 @@
 #include "app/commandline.h"
 
-#include "windows/buildinfo.h"
+#include "buildinfo/buildinfo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

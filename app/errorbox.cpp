@@ -1,7 +1,8 @@
 #include "app/errorbox.h"
 
-#include "controls/x11window.h"
+#include "desktop/x11window.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace {
@@ -22,6 +23,17 @@ void appendRun(QString &out, QStringView run)
         // Never between the two halves of a surrogate pair.
         if (!run[i].isHighSurrogate() && i + 1 < run.size())
             out += ZeroWidthSpace;
+    }
+}
+
+QString messageOf(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
     }
 }
 
@@ -59,4 +71,17 @@ void showErrorBox(const QString &caption, const QString &message)
     // The program's one task bar entry is the main window's.
     x11::keepOutOfTaskBar(box.get());
     box->exec();
+}
+
+void showFailure(std::exception_ptr failure, const QString &caption)
+{
+    showErrorBox(caption.isEmpty() ? QCoreApplication::applicationName() : caption,
+                 withFullStop(messageOf(failure)));
+}
+
+QString withFullStop(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
 }

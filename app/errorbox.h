@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <memory>
 
 class QMessageBox;
@@ -15,3 +16,10 @@ std::unique_ptr<QMessageBox> makeErrorBox(const QString &caption, const QString 
 // The message with a zero-width space after every character of each run of non-space characters
 // too long to stay on one line, so that the box can wrap it anywhere; other text is unchanged.
 QString breakableText(const QString &message);
+
+// The failure's message in the error box, with withFullStop; captioned `caption`, or the
+// application's name when none is given.
+void showFailure(std::exception_ptr failure, const QString &caption = {});
+
+// The error box's text: a full stop is added to a message that ends in a character above ".".
+QString withFullStop(const QString &message);

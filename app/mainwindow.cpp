@@ -1,15 +1,15 @@
 #include "app/mainwindow.h"
 
-#include "app/application.h"
+#include "app/errorbox.h"
 #include "app/listingfile.h"
 #include "app/lookupwindows.h"
-#include "controls/busycursor.h"
-#include "controls/poller.h"
-#include "controls/x11window.h"
+#include "desktop/busycursor.h"
+#include "desktop/x11window.h"
 #include "lookup/lookupruns.h"
 #include "ui_mainwindow.h"
 #include "windows/aboutwindow.h"
 #include "windows/addresslisteditor.h"
+#include "windows/poller.h"
 #include "windows/servererrorwindow.h"
 
 #include <QCloseEvent>

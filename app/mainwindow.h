@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/savedialog.h"
-#include "controls/programwindow.h"
 #include "lookup/lookupruns.h"
 #include "lookup/whoisclient.h"
+#include "windows/programwindow.h"
 
 #include <memory>
 

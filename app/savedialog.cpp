@@ -1,6 +1,6 @@
 #include "app/savedialog.h"
 
-#include "controls/x11window.h"
+#include "desktop/x11window.h"
 
 #include <QFileDialog>
 

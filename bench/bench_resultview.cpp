@@ -12,9 +12,9 @@
 #include "app/application.h"
 #include "app/mainwindow.h"
 #include "bench/bareclient.h"
-#include "controls/resultview.h"
-#include "controls/xplineedit.h"
+#include "resultview/resultview.h"
 #include "tests/support/fakewhoisserver.h"
+#include "widgets/xplineedit.h"
 
 #include <QClipboard>
 #include <QComboBox>

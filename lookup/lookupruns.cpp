@@ -1,7 +1,7 @@
 #include "lookup/lookupruns.h"
 
 #include "lookup/displaycharset.h"
-#include "lookup/replylines.h"
+#include "lookup/linecutter.h"
 #include "lookup/whoisclient.h"
 
 #include <string>

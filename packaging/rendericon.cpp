@@ -2,7 +2,7 @@
 //   velm_rendericon ICON.svg SIZE OUT.png
 // drawn as the windows draw it.
 
-#include "controls/svgdrawing.h"
+#include "pictures/svgdrawing.h"
 
 #include <QGuiApplication>
 #include <cstdio>

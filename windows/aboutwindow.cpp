@@ -1,7 +1,7 @@
 #include "windows/aboutwindow.h"
 
+#include "buildinfo/buildinfo.h"
 #include "ui_aboutwindow.h"
-#include "windows/buildinfo.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/programwindow.h"
+#include "windows/programwindow.h"
 
 #include <memory>
 

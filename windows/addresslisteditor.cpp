@@ -1,7 +1,7 @@
 #include "windows/addresslisteditor.h"
 
-#include "controls/poller.h"
 #include "ui_addresslisteditor.h"
+#include "windows/poller.h"
 
 using namespace std::chrono_literals;
 

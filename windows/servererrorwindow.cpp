@@ -1,6 +1,6 @@
 #include "windows/servererrorwindow.h"
 
-#include "controls/pictures.h"
+#include "pictures/pictures.h"
 #include "ui_servererrorwindow.h"
 
 #include <QPixmap>

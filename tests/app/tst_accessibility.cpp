@@ -2,8 +2,8 @@
 // (the same interfaces the AT-SPI bridge reads).
 #include "app/application.h"
 #include "app/mainwindow.h"
-#include "controls/cylinderprogressbar.h"
-#include "controls/resultview.h"
+#include "resultview/resultview.h"
+#include "widgets/cylinderprogressbar.h"
 #include "windows/aboutwindow.h"
 #include "windows/addresslisteditor.h"
 

@@ -1,6 +1,6 @@
 // The program's options, asked of the built program as a user asks on a terminal: with no
 // display at all, so a window made by mistake ends the run with Qt's "could not connect" abort.
-#include "windows/buildinfo.h"
+#include "buildinfo/buildinfo.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "lookup/displaycharset.h"
+#include "lookup/linecutter.h"
 #include "lookup/lookupruns.h"
-#include "lookup/replylines.h"
 #include "lookup/whoisclient.h"
 #include "recordingwindows.h"
 #include "tests/support/fakewhoisserver.h"

@@ -1,6 +1,6 @@
 // The About window: its texts from the build settings and the contact link.
+#include "buildinfo/buildinfo.h"
 #include "windows/aboutwindow.h"
-#include "windows/buildinfo.h"
 
 #include "tests/support/findcontrol.h"
 

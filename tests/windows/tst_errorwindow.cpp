@@ -1,5 +1,5 @@
 // The server access error window: its texts, its picture and the "Ок" button.
-#include "controls/programwindow.h"
+#include "windows/programwindow.h"
 #include "windows/servererrorwindow.h"
 
 #include "tests/support/findcontrol.h"

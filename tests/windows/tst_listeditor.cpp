@@ -1,5 +1,5 @@
 // The address list editor: its sorted list, the add and remove commands and the two timers.
-#include "controls/sortedlistbox.h"
+#include "widgets/sortedlistbox.h"
 #include "windows/addresslisteditor.h"
 
 #include "tests/support/findcontrol.h"

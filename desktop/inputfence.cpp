@@ -1,0 +1,107 @@
+#include "desktop/inputfence.h"
+
+#include "desktop/x11connection.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QInputEvent>
+#include <QWidget>
+#include <xcb/xcb.h>
+
+#include <utility>
+
+namespace {
+
+// How long a mark may take to come back before the window is given its input back. The mark
+// comes back right behind the input that waited for the handler: this is only a safety net.
+constexpr qint64 markLimitMs = 5000;
+
+// What Qt may follow with a context menu event of its own: a right click or the menu key.
+bool mayOpenContextMenu(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+           type == QEvent::KeyPress;
+}
+
+} // namespace
+
+bool InputFence::isStamped(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+InputFence::~InputFence()
+{
+    if (filtering_)
+        qGuiApp->removeNativeEventFilter(this);
+}
+
+void InputFence::raise()
+{
+    xcb_connection_t *connection = x11Connection();
+    const auto window = xcb_window_t(window_->internalWinId());
+    if (!connection || !window)
+        return;
+    if (!filtering_) {
+        qGuiApp->installNativeEventFilter(this);
+        filtering_ = true;
+        atom_ = internAtom(connection, "_VELMWHOIS_INPUT_FENCE");
+    }
+    if (atom_ == XCB_ATOM_NONE)
+        return;
+    // An empty append changes nothing but still makes the server notify, with its time.
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, atom_, XCB_ATOM_STRING, 8, 0,
+                        nullptr);
+    xcb_flush(connection);
+    ++unseen_;
+    sinceRaise_.start();
+}
+
+bool InputFence::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (unseen_ == 0 || eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+    if (notify->atom == atom_ && notify->window == xcb_window_t(window_->internalWinId())) {
+        --unseen_;
+        raised_ = true;
+        raisedAt_ = notify->time;
+    }
+    return false;
+}
+
+bool InputFence::holdsBack(const QEvent *event)
+{
+    if (unseen_ > 0 && sinceRaise_.elapsed() > markLimitMs)
+        unseen_ = 0;
+    if (unseen_ == 0 && !raised_)
+        return false;
+    if (event->type() == QEvent::ContextMenu)
+        return std::exchange(dropContextMenu_, false);
+    // Until the mark comes back, all input came before it.
+    const bool before = unseen_ > 0 || (isStamped(event->type()) && stampedBefore(event));
+    if (mayOpenContextMenu(event->type()))
+        dropContextMenu_ = before;
+    return before;
+}
+
+bool InputFence::stampedBefore(const QEvent *event) const
+{
+    // The server's clock counts milliseconds in 32 bits and wraps around after 49 days.
+    const auto stamp = quint32(static_cast<const QInputEvent *>(event)->timestamp());
+    return qint32(stamp - raisedAt_) <= 0;
+}

@@ -1,0 +1,205 @@
+#include "desktop/x11window.h"
+
+#include "desktop/x11connection.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <QWindow>
+#include <X11/Xlib.h>
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace x11 {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a window manager may take to say what frame it will draw: it answers at once, but a
+// busy machine may delay it.
+constexpr auto FrameAnswerLimit = 1000ms;
+
+// The display Qt opened, for a connection of our own to the same server.
+Display *qtDisplay()
+{
+    if (!x11Connection())
+        return nullptr;
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+}
+
+// A property of 32-bit items (atoms, cardinals, windows).
+std::vector<uint32_t> property(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name,
+                               xcb_atom_t type)
+{
+    const auto cookie = xcb_get_property(c, false, window, name, type, 0, 1024);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
+    std::vector<uint32_t> items;
+    if (reply && reply->format == 32 && reply->type == type) {
+        const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+        items.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    free(reply);
+    return items;
+}
+
+xcb_window_t rootOf(xcb_connection_t *c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+bool windowManagerSupports(xcb_connection_t *c, xcb_atom_t request)
+{
+    const auto supported = property(c, rootOf(c), internAtom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    return std::find(supported.begin(), supported.end(), request) != supported.end();
+}
+
+void setText(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
+             const QByteArray &text)
+{
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, name, type, 8, uint32_t(text.size()),
+                        text.constData());
+}
+
+} // namespace
+
+void keepOutOfTaskBar(QWindow *window)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window)
+        return;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
+    // Merged into what is there: Qt adds its own states (stay on top) to ours when it maps.
+    auto states = property(c, id, state, XCB_ATOM_ATOM);
+    for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        const xcb_atom_t skip = internAtom(c, name);
+        if (std::find(states.begin(), states.end(), skip) == states.end())
+            states.push_back(skip);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                        uint32_t(states.size()), states.data());
+    xcb_flush(c);
+}
+
+namespace {
+
+// Sent the show event, a dialog's native window exists and is not mapped yet.
+class TaskBarGuard : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !event->spontaneous())
+            keepOutOfTaskBar(static_cast<QWidget *>(watched)->windowHandle());
+        return false;
+    }
+};
+
+} // namespace
+
+void keepOutOfTaskBar(QWidget *dialog)
+{
+    dialog->installEventFilter(new TaskBarGuard(dialog));
+}
+
+void setIconName(QWindow *window, const QString &name)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window)
+        return;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    setText(c, id, XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, name.toLatin1());
+    setText(c, id, internAtom(c, "_NET_WM_ICON_NAME"), internAtom(c, "UTF8_STRING"), name.toUtf8());
+    xcb_flush(c);
+}
+
+std::optional<QMargins> requestFrame(QWindow *window)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window)
+        return std::nullopt;
+    const xcb_atom_t request = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    if (!windowManagerSupports(c, request))
+        return std::nullopt;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    xcb_delete_property(c, id, extents);
+
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(c, false, rootOf(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(c);
+
+    // The answer is a property on our window; Qt's event thread owns the events, so look at the
+    // property itself until it is there.
+    const auto deadline = std::chrono::steady_clock::now() + FrameAnswerLimit;
+    do {
+        const auto frame = property(c, id, extents, XCB_ATOM_CARDINAL);
+        if (frame.size() == 4)
+            return QMargins(int(frame[0]), int(frame[2]), int(frame[1]), int(frame[3]));
+        std::this_thread::sleep_for(2ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
+}
+
+struct ActivationRequests::Connection {
+    xcb_connection_t *c = nullptr;
+    xcb_atom_t activeWindow = XCB_ATOM_NONE;
+    std::unique_ptr<QSocketNotifier> notifier;
+
+    ~Connection()
+    {
+        notifier.reset();
+        if (c)
+            xcb_disconnect(c);
+    }
+};
+
+ActivationRequests::ActivationRequests(QObject *parent) : QObject(parent)
+{
+    Display *display = qtDisplay();
+    if (!display)
+        return;
+    auto connection = std::make_unique<Connection>();
+    connection->c = xcb_connect(DisplayString(display), nullptr);
+    if (xcb_connection_has_error(connection->c))
+        return;
+    connection->activeWindow = internAtom(connection->c, "_NET_ACTIVE_WINDOW");
+    // A client message sent to the root window for the window manager reaches every client that
+    // listens for the root's substructure changes.
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection->c, rootOf(connection->c), XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection->c);
+    connection->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection->c),
+                                                             QSocketNotifier::Read);
+    connect(connection->notifier.get(), &QSocketNotifier::activated, this,
+            &ActivationRequests::readEvents);
+    connection_ = std::move(connection);
+}
+
+ActivationRequests::~ActivationRequests() = default;
+
+void ActivationRequests::readEvents()
+{
+    while (xcb_generic_event_t *event = xcb_poll_for_event(connection_->c)) {
+        const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
+        const bool activation = (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
+                                message->type == connection_->activeWindow;
+        const quintptr window = activation ? message->window : 0;
+        free(event);
+        if (window)
+            emit requested(window);
+    }
+}
+
+} // namespace x11

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "resultview/linestore.h"
+#include "resultview/shownrows.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QPointer>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CopiedText;
+
+// The read-only result view in the XP look. It keeps every line's bytes exactly as appended
+// (LineStore) and decodes only the lines it draws, as LineDecoder does, each line in the display
+// charset it was appended under; there is no text document. One reply line shows as one line,
+// wrapped at the width (ShownRows). The lines are selectable by mouse and keys; a copy gives the
+// lines as shown, one per line, LF between them.
+// Change it only through clearLines(), appendLine() and appendLineBlock(); it starts with one
+// empty line.
+class ResultView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit ResultView(QWidget *parent = nullptr);
+    ~ResultView() override;
+
+    // What the view holds at most, whatever servers send: well under 1 GB of memory when both
+    // are reached.
+    static constexpr qsizetype DefaultMaxLines = 8 * 1024 * 1024;
+    static constexpr qsizetype DefaultMaxBytes = 128 * 1024 * 1024;
+    void setCapacity(qsizetype maxLines, qsizetype maxBytes);
+
+    // Afterwards there are no lines and listing() is empty.
+    void clearLines();
+    // Keeps the line's bytes; it shows at the next showAppended(). An empty line is a line too.
+    // Throws std::length_error, keeping what it holds, when the line would take the view past
+    // its capacity.
+    void appendLine(std::string_view line);
+    // Keeps every line of `block`, as appendLine() would one by one: the block is cut at each LF,
+    // and text after the last LF is one more line. The view keeps the block itself when it holds
+    // no lines and the block fits: a large reply is not copied.
+    void appendLineBlock(std::string block);
+    // Shows every line appended since the last call, in one step, and scrolls to the end.
+    void showAppended();
+    // appendLine() for each, then showAppended().
+    void appendLines(const std::vector<std::string> &lines);
+    // Lines appended from now on that are not valid UTF-8 show in `charset`, a name
+    // QStringDecoder knows.
+    void setDisplayCharset(QByteArrayView charset);
+
+    qsizetype lineCount() const { return lines_->count(); }
+    QByteArray line(qsizetype i) const;
+    // Every line followed by CR LF, the last one too: the bytes of a saved listing.
+    QByteArray listing() const;
+
+    // What shows: the lines up to the last showAppended().
+    qsizetype shownLineCount() const { return shown_; }
+    QString shownLine(qsizetype i) const { return lines_->shown(i); }
+    QString shownText(TextPosition from, TextPosition to) const;
+    QString shownText() const { return shownText({}, endPosition()); }
+    TextPosition endPosition() const;
+
+    // The keyboard caret, and the other end of the selection.
+    TextPosition cursorPosition() const { return cursor_; }
+    TextPosition anchorPosition() const { return anchor_; }
+    // Moves the caret there (the anchor too, unless kept) and scrolls it into sight.
+    void setCursorPosition(TextPosition position, bool keepAnchor = false);
+    bool hasSelection() const { return cursor_ != anchor_; }
+    QString selectedText() const;
+    void selectAll();
+    void copy();
+    // The line that shows at the top, where the viewport's rows begin.
+    qsizetype topLine() const { return top_.line; }
+    // In viewport coordinates: the caret's rectangle, a character's, and what lies at a point.
+    QRect cursorRect() const;
+    QRect characterRect(TextPosition position) const;
+    TextPosition positionAt(QPoint point) const;
+
+    // The shown lines as one text with LFs between them, by character offsets: for assistive
+    // technology.
+    qsizetype characterCount() const;
+    qsizetype offsetOf(TextPosition position) const;
+    TextPosition positionOfOffset(qsizetype offset) const;
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    using Row = ShownRows::Row;
+
+    QByteArray displayCharset() const { return lines_->charset(); }
+    void relayOut();
+    void lineCountChanged();
+    int pageRows() const;
+    QPoint rowOrigin(Row row) const;
+    void scrollTo(Row top);
+    void scrollRows(int rows);
+    void onScrollAction(int action);
+    void ensureCursorVisible();
+    void moveCursorByRows(int rows, bool keepAnchor);
+    bool moveByKey(QKeyEvent *event);
+    TextPosition clamped(TextPosition position) const;
+    TextPosition nextCharacter(TextPosition position, int direction) const;
+    TextPosition nextWord(TextPosition position, int direction) const;
+    void dragTo(QPoint point);
+    void selectionChanged();
+    void restartBlinking();
+    CopiedText *copiedSelection();
+    void offerSelection();
+    void keepCopiedTexts();
+
+    std::shared_ptr<LineStore> lines_;
+    qsizetype shown_ = 1; // how many lines show
+    qsizetype maxLines_ = DefaultMaxLines;
+    qsizetype maxBytes_ = DefaultMaxBytes;
+    mutable ShownRows rows_;
+    Row top_;    // the row at the top of the viewport
+    Row endTop_; // and where it is when the last row is at the bottom
+    TextPosition cursor_;
+    TextPosition anchor_;
+    qreal goalX_ = -1; // where Up and Down keep the caret; none when negative
+    bool syncingScrollBar_ = false;
+    bool dragging_ = false;
+    bool caretOn_ = false;
+    int wheelRest_ = 0; // eighths of a degree not yet scrolled
+    QPoint dragAt_;
+    QBasicTimer blinkTimer_;
+    QBasicTimer dragScrollTimer_;
+    std::vector<QPointer<CopiedText>> copies_; // that still read from the lines
+};

@@ -1,0 +1,224 @@
+#include "resultview/shownrows.h"
+
+#include <QFontMetrics>
+#include <QTextLine>
+#include <algorithm>
+
+namespace {
+
+// Lines kept decoded, far more than any window shows at once; and, of a long line, pieces kept
+// laid out with their shapes, some hundred kilobytes each.
+constexpr std::size_t KeptLines = 512;
+constexpr int KeptPiecesOfALine = 16;
+
+} // namespace
+
+void ShownRows::reset(const LineStore *lines, qsizetype count, const QFont &font, int width)
+{
+    lines_ = lines;
+    count_ = count;
+    font_ = font;
+    width_ = std::max(1, width);
+    rowHeight_ = std::max(1, QFontMetrics(font).lineSpacing());
+    kept_.clear();
+}
+
+ShownRows::Line &ShownRows::line(qsizetype index)
+{
+    const auto found = std::find_if(kept_.rbegin(), kept_.rend(),
+                                    [index](const auto &l) { return l->index == index; });
+    if (found != kept_.rend()) {
+        std::rotate(found.base() - 1, found.base(), kept_.end()); // the most recently used last
+        return *kept_.back();
+    }
+    auto l = std::make_unique<Line>();
+    l->index = index;
+    l->text = lines_->shown(index);
+    // Never between the two halves of a surrogate pair.
+    l->pieces.push_back(0);
+    for (qsizetype rest = l->text.size(); rest > LongestPiece;) {
+        const qsizetype from = l->pieces.back();
+        const qsizetype piece =
+            LongestPiece - (l->text.at(from + LongestPiece - 1).isHighSurrogate() ? 1 : 0);
+        l->pieces.push_back(from + piece);
+        rest -= piece;
+    }
+    l->layouts.resize(l->pieces.size());
+    if (kept_.size() >= KeptLines)
+        kept_.erase(kept_.begin());
+    kept_.push_back(std::move(l));
+    return *kept_.back();
+}
+
+const QString &ShownRows::text(qsizetype index)
+{
+    return line(index).text;
+}
+
+int ShownRows::pieceCount(qsizetype index)
+{
+    return int(line(index).pieces.size());
+}
+
+qsizetype ShownRows::pieceStart(qsizetype index, int piece)
+{
+    return line(index).pieces[std::size_t(piece)];
+}
+
+int ShownRows::pieceAt(Line &l, qsizetype column) const
+{
+    const auto after = std::upper_bound(l.pieces.begin(), l.pieces.end(), column);
+    return int(std::max<std::ptrdiff_t>(0, std::distance(l.pieces.begin(), after) - 1));
+}
+
+const QTextLayout &ShownRows::layout(qsizetype index, int piece)
+{
+    Line &l = line(index);
+    std::unique_ptr<QTextLayout> &layout = l.layouts[std::size_t(piece)];
+    if (layout)
+        return *layout;
+    // Of a long line, the pieces farthest from this one go first.
+    const auto laidOut = std::count_if(l.layouts.begin(), l.layouts.end(),
+                                       [](const auto &other) { return bool(other); });
+    if (laidOut >= KeptPiecesOfALine) {
+        std::size_t farthest = 0;
+        for (std::size_t i = 0; i < l.layouts.size(); ++i) {
+            const auto distance = [piece](std::size_t at) { return std::abs(int(at) - piece); };
+            if (l.layouts[i] && (!l.layouts[farthest] || distance(i) > distance(farthest)))
+                farthest = i;
+        }
+        l.layouts[farthest].reset();
+    }
+    const qsizetype start = l.pieces[std::size_t(piece)];
+    const qsizetype end =
+        std::size_t(piece) + 1 < l.pieces.size() ? l.pieces[std::size_t(piece) + 1] : l.text.size();
+    layout = std::make_unique<QTextLayout>(
+        l.pieces.size() == 1 ? l.text : l.text.sliced(start, end - start), font_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    for (int row = 0;; ++row) {
+        QTextLine textLine = layout->createLine();
+        if (!textLine.isValid())
+            break;
+        textLine.setLineWidth(width_);
+        textLine.setPosition(QPointF(0, row * rowHeight_));
+    }
+    layout->endLayout();
+    return *layout;
+}
+
+int ShownRows::rowCount(qsizetype index, int piece)
+{
+    return std::max(1, layout(index, piece).lineCount());
+}
+
+bool ShownRows::next(Row &row)
+{
+    if (count_ == 0)
+        return false;
+    if (row.row + 1 < rowCount(row.line, row.piece))
+        ++row.row;
+    else if (row.piece + 1 < pieceCount(row.line))
+        row = {row.line, row.piece + 1, 0};
+    else if (row.line + 1 < count_)
+        row = {row.line + 1, 0, 0};
+    else
+        return false;
+    return true;
+}
+
+bool ShownRows::previous(Row &row)
+{
+    if (row.row > 0)
+        --row.row;
+    else if (row.piece > 0)
+        row = {row.line, row.piece - 1, rowCount(row.line, row.piece - 1) - 1};
+    else if (row.line > 0) {
+        const int piece = pieceCount(row.line - 1) - 1;
+        row = {row.line - 1, piece, rowCount(row.line - 1, piece) - 1};
+    } else
+        return false;
+    return true;
+}
+
+int ShownRows::move(Row &row, int rows)
+{
+    int moved = 0;
+    while (moved < std::abs(rows) && (rows > 0 ? next(row) : previous(row)))
+        ++moved;
+    return moved;
+}
+
+ShownRows::Row ShownRows::lastRow()
+{
+    if (count_ == 0)
+        return {};
+    const qsizetype last = count_ - 1;
+    const int piece = pieceCount(last) - 1;
+    return {last, piece, rowCount(last, piece) - 1};
+}
+
+ShownRows::Row ShownRows::rowOf(TextPosition position)
+{
+    if (count_ == 0)
+        return {};
+    Line &l = line(position.line);
+    const int piece = pieceAt(l, position.column);
+    const QTextLine textLine =
+        layout(position.line, piece).lineForTextPosition(int(position.column - l.pieces[piece]));
+    return {position.line, piece,
+            textLine.isValid() ? textLine.lineNumber() : rowCount(position.line, piece) - 1};
+}
+
+TextPosition ShownRows::at(Row row, qreal x)
+{
+    if (count_ == 0)
+        return {};
+    const QTextLine textLine = layout(row.line, row.piece).lineAt(row.row);
+    const qsizetype start = pieceStart(row.line, row.piece);
+    qsizetype column = start + textLine.xToCursor(x);
+    const qsizetype rowEnds = start + textLine.textStart() + textLine.textLength();
+    // Past the end of a wrapped row is still on it, not at the start of the next.
+    Row after = row;
+    if (column >= rowEnds && textLine.textLength() > 0 && next(after) && after.line == row.line)
+        column = rowEnds - 1;
+    return {row.line, column};
+}
+
+qreal ShownRows::xOf(TextPosition position)
+{
+    if (count_ == 0)
+        return 0;
+    const Row row = rowOf(position);
+    return layout(row.line, row.piece)
+        .lineAt(row.row)
+        .cursorToX(int(position.column - pieceStart(row.line, row.piece)));
+}
+
+TextPosition ShownRows::rowStart(TextPosition position)
+{
+    if (count_ == 0)
+        return {};
+    const Row row = rowOf(position);
+    const QTextLine textLine = layout(row.line, row.piece).lineAt(row.row);
+    return {row.line, pieceStart(row.line, row.piece) + textLine.textStart()};
+}
+
+TextPosition ShownRows::rowEnd(TextPosition position)
+{
+    if (count_ == 0)
+        return {};
+    const Row row = rowOf(position);
+    const QTextLine textLine = layout(row.line, row.piece).lineAt(row.row);
+    const qsizetype start = pieceStart(row.line, row.piece) + textLine.textStart();
+    qsizetype end = start + textLine.textLength();
+    // As Qt's cursor does: a wrapped row ends before the space it was wrapped at.
+    Row after = row;
+    if (end > start && next(after) && after.line == row.line &&
+        text(row.line).at(end - 1).isSpace())
+        --end;
+    return {row.line, end};
+}

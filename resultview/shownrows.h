@@ -1,0 +1,76 @@
+#pragma once
+
+#include "resultview/linestore.h"
+
+#include <QFont>
+#include <QString>
+#include <QTextLayout>
+#include <memory>
+#include <vector>
+
+// The rows the result view shows its lines on: each line wrapped at the width, at a word boundary
+// or anywhere when a word is longer than the row. Only lines asked for are decoded and laid out,
+// and only the last few of them are kept.
+// A line longer than LongestPiece characters is laid out in pieces of that many, each beginning a
+// row of its own: laying out a line without a break takes time that grows with the square of its
+// length, and a piece is laid out only once it is in sight.
+class ShownRows {
+public:
+    static constexpr qsizetype LongestPiece = 4096;
+
+    // A row: of a line, of one of its pieces, counted from the piece's first.
+    struct Row {
+        qsizetype line = 0;
+        int piece = 0;
+        int row = 0;
+        auto operator<=>(const Row &) const = default;
+    };
+
+    // Forgets every layout: the lines, the font or the width changed. `count` lines of `lines`
+    // show.
+    void reset(const LineStore *lines, qsizetype count, const QFont &font, int width);
+    // More of the same lines show.
+    void setCount(qsizetype count) { count_ = count; }
+    qsizetype count() const { return count_; }
+    int rowHeight() const { return rowHeight_; }
+    int width() const { return width_; }
+
+    const QString &text(qsizetype line);
+    int pieceCount(qsizetype line);
+    qsizetype pieceStart(qsizetype line, int piece);
+    // Laid out, rows at multiples of rowHeight() from 0.
+    const QTextLayout &layout(qsizetype line, int piece);
+    int rowCount(qsizetype line, int piece);
+
+    // Moves by one row; false, not moving, at either end.
+    bool next(Row &row);
+    bool previous(Row &row);
+    // Moves by up to `rows` rows (back when negative); returns how many it moved.
+    int move(Row &row, int rows);
+    Row lastRow();
+    // The row a position shows on, and what lies at `x` on a row.
+    Row rowOf(TextPosition position);
+    TextPosition at(Row row, qreal x);
+    qreal xOf(TextPosition position);
+    // The start and the end of the row a position shows on, as the cursor keys see them.
+    TextPosition rowStart(TextPosition position);
+    TextPosition rowEnd(TextPosition position);
+
+private:
+    struct Line {
+        qsizetype index;
+        QString text;
+        std::vector<qsizetype> pieces; // where each starts
+        std::vector<std::unique_ptr<QTextLayout>> layouts;
+    };
+
+    Line &line(qsizetype index);
+    int pieceAt(Line &line, qsizetype column) const;
+
+    const LineStore *lines_ = nullptr;
+    qsizetype count_ = 0;
+    QFont font_;
+    int width_ = 1;
+    int rowHeight_ = 1;
+    std::vector<std::unique_ptr<Line>> kept_; // the most recently used last
+};

@@ -1,0 +1,826 @@
+#include "resultview/resultview.h"
+#include "resultview/shownrows.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextLine>
+#include <QWheelEvent>
+#include <memory>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+QByteArray bytes(const std::string &s)
+{
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+// The lines as the view shows them (and as a copy of all of it would give them).
+QStringList shownLines(const ResultView &view)
+{
+    return view.shownText().split(QLatin1Char('\n'));
+}
+
+QString shownLine(const ResultView &view, int i)
+{
+    return shownLines(view).value(i);
+}
+
+// What Ctrl+C puts on the clipboard as text; nothing when nothing is selected.
+QString copied(ResultView &view)
+{
+    QGuiApplication::clipboard()->clear();
+    QTest::keySequence(&view, QKeySequence::Copy);
+    return QGuiApplication::clipboard()->text();
+}
+
+Lines numberedLines(int count)
+{
+    Lines lines;
+    for (int i = 0; i < count; ++i)
+        lines.push_back("line " + std::to_string(i));
+    return lines;
+}
+
+// The column and line of the keyboard caret.
+QPoint cursorAt(const ResultView &view)
+{
+    return QPoint(int(view.cursorPosition().column), int(view.cursorPosition().line));
+}
+
+void putCursorOnLine(ResultView &view, int line)
+{
+    view.setCursorPosition({line, 0});
+}
+
+// A view of the main window's form's size.
+void showLikeTheForm(ResultView &view, const Lines &lines)
+{
+    view.resize(433, 209);
+    view.show();
+    view.clearLines();
+    view.appendLines(lines);
+    view.setFocus();
+}
+
+} // namespace
+
+class ResultViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startsWithOneEmptyLine();
+    void clearLeavesNoLines();
+    void keepsBytes_data();
+    void keepsBytes();
+    void appendsAfterTheInitialEmptyLine();
+    void appendsInSeveralSteps();
+    void appendsLineBlocks_data();
+    void appendsLineBlocks();
+    void decodesForDisplay_data();
+    void decodesForDisplay();
+    void showsAndCopiesInItsCharset_data();
+    void showsAndCopiesInItsCharset();
+    void eachLineInTheCharsetItWasAppendedUnder();
+    void movesWithTheKeys_data();
+    void movesWithTheKeys();
+    void pageKeysMoveByAPage();
+    void selectsWithTheMouseAndScrollsWithTheWheel();
+    void picturesInLongLines_data();
+    void picturesInLongLines();
+    void scrollsToTheEnd();
+    void scrollBarCountsEveryLine();
+    void pagesThroughEveryParagraph();
+    void copiesLinesWithLineFeeds();
+    void copyOutlivesTheLines_data();
+    void copyOutlivesTheLines();
+    void showsAppendedLinesInOneStep();
+    void showsLongLinesInPieces_data();
+    void showsLongLinesInPieces();
+    void wrapsAtTheWidth_data();
+    void wrapsAtTheWidth();
+    void scrollsThroughALineTallerThanTheView();
+    void refusesLinesPastCapacity_data();
+    void refusesLinesPastCapacity();
+    void isReadOnly();
+};
+
+void ResultViewTest::startsWithOneEmptyLine()
+{
+    ResultView view;
+    QCOMPARE(view.lineCount(), 1);
+    QCOMPARE(view.listing(), QByteArray("\r\n"));
+}
+
+void ResultViewTest::clearLeavesNoLines()
+{
+    ResultView view;
+    view.appendLines({"a", "b"});
+    view.clearLines();
+    QCOMPARE(view.lineCount(), 0);
+    QCOMPARE(view.listing(), QByteArray());
+    QCOMPARE(view.shownText(), QString());
+    QCOMPARE(view.shownLineCount(), 0);
+
+    // Keys and clicks find nothing to move over.
+    view.resize(433, 209);
+    view.show();
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Right, Qt::NoModifier},       {Qt::Key_Right, Qt::ControlModifier},
+        {Qt::Key_Left, Qt::ControlModifier},   {Qt::Key_Down, Qt::ShiftModifier},
+        {Qt::Key_PageDown, Qt::ShiftModifier}, {Qt::Key_End, Qt::ShiftModifier},
+        {Qt::Key_A, Qt::ControlModifier}};
+    for (const auto &[key, modifiers] : keys)
+        QTest::keyClick(&view, key, modifiers);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(view.cursorPosition(), TextPosition{});
+    QCOMPARE(copied(view), QString());
+    QCOMPARE(view.characterCount(), 0);
+}
+
+void ResultViewTest::keepsBytes_data()
+{
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<QByteArray>("listing");
+
+    QTest::newRow("ascii") << Lines{"domain: example.ru", "state: REGISTERED"}
+                           << QByteArray("domain: example.ru\r\nstate: REGISTERED\r\n");
+    QTest::newRow("empty line") << Lines{""} << QByteArray("\r\n");
+    QTest::newRow("empty lines around") << Lines{"", "x", ""} << QByteArray("\r\nx\r\n\r\n");
+    QTest::newRow("trailing CR kept") << Lines{"a\r", "b"} << QByteArray("a\r\r\nb\r\n");
+    QTest::newRow("bytes above 127") << Lines{"\xcf\xf0\xe8\xe2\xe5\xf2", "\xd0\x9f\xff"}
+                                     << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2\r\n\xd0\x9f\xff\r\n");
+    QTest::newRow("NUL inside") << Lines{std::string("a\0b", 3)} << QByteArray("a\0b\r\n", 5);
+}
+
+void ResultViewTest::keepsBytes()
+{
+    QFETCH(Lines, lines);
+    ResultView view;
+    view.clearLines();
+    view.appendLines(lines);
+    QTEST(view.listing(), "listing");
+    QCOMPARE(view.lineCount(), qsizetype(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i)
+        QCOMPARE(view.line(qsizetype(i)), bytes(lines[i]));
+    QCOMPARE(shownLines(view).size(), qsizetype(lines.size()));
+}
+
+void ResultViewTest::appendsAfterTheInitialEmptyLine()
+{
+    ResultView view;
+    view.appendLines({"a"});
+    QCOMPARE(view.listing(), QByteArray("\r\na\r\n"));
+    QCOMPARE(view.shownText(), QStringLiteral("\na"));
+}
+
+void ResultViewTest::appendsInSeveralSteps()
+{
+    ResultView view;
+    view.clearLines();
+    view.appendLines({"one", "two"});
+    view.appendLines({});
+    view.appendLines({"three"});
+    QCOMPARE(view.listing(), QByteArray("one\r\ntwo\r\nthree\r\n"));
+    QCOMPARE(view.shownText(), QStringLiteral("one\ntwo\nthree"));
+}
+
+void ResultViewTest::appendsLineBlocks_data()
+{
+    QTest::addColumn<Lines>("before");
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("block into an empty view")
+        << Lines{} << QByteArray("a\r\nb\n") << QByteArrayList{"a\r", "b"} << QStringList{"a", "b"};
+    QTest::newRow("block after lines") << Lines{"x"} << QByteArray("a\n\n")
+                                       << QByteArrayList{"x", "a", ""} << QStringList{"x", "a", ""};
+    QTest::newRow("no line feed at the end")
+        << Lines{} << QByteArray("a\nb") << QByteArrayList{"a", "b"} << QStringList{"a", "b"};
+    QTest::newRow("empty block") << Lines{"x"} << QByteArray() << QByteArrayList{"x"}
+                                 << QStringList{"x"};
+    QTest::newRow("line feed inside an appended line")
+        << Lines{"a\nb"} << QByteArray("c\n") << QByteArrayList{"a\nb", "c"}
+        << QStringList{"a\u240ab", "c"};
+}
+
+void ResultViewTest::appendsLineBlocks()
+{
+    QFETCH(Lines, before);
+    QFETCH(QByteArray, block);
+    QFETCH(QByteArrayList, lines);
+    ResultView view;
+    view.clearLines();
+    for (const std::string &l : before)
+        view.appendLine(l);
+    view.appendLineBlock(block.toStdString());
+    view.showAppended();
+    QCOMPARE(view.lineCount(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QCOMPARE(view.line(i), lines[i]);
+    QCOMPARE(view.listing(), lines.join("\r\n") + "\r\n");
+    QTEST(shownLines(view), "shown");
+}
+
+void ResultViewTest::decodesForDisplay_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("ascii") << QByteArray("nserver: ns1.example.ru.") << "nserver: ns1.example.ru.";
+    QTest::newRow("utf-8") << QByteArray("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82")
+                           << "Привет";
+    QTest::newRow("windows-1251") << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2") << "Привет";
+    QTest::newRow("broken utf-8 as 1251") << QByteArray("\xd0\x9f\xd0") << "РџР";
+    QTest::newRow("trailing CR hidden") << QByteArray("abc\r") << "abc";
+    QTest::newRow("CR inside shown") << QByteArray("a\rb") << "a\u240db";
+    QTest::newRow("NUL shown") << QByteArray("a\0b", 3) << "a\u2400b";
+    QTest::newRow("line separator shown") << QByteArray("a\xe2\x80\xa8"
+                                                        "b")
+                                          << "a\u2424b";
+    QTest::newRow("NUL in 1251 line") << QByteArray("\xcf\0", 2) << "П\u2400";
+}
+
+void ResultViewTest::decodesForDisplay()
+{
+    QFETCH(QByteArray, line);
+    ResultView view;
+    view.clearLines();
+    // Each line is decoded on its own, whatever its neighbours are.
+    view.appendLines({"\xcf", line.toStdString(), "\xd0\x9f"});
+    QCOMPARE(shownLines(view).size(), 3);
+    QCOMPARE(shownLine(view, 0), QStringLiteral("П"));
+    QTEST(shownLine(view, 1), "shown");
+    QCOMPARE(shownLine(view, 2), QStringLiteral("П"));
+}
+
+void ResultViewTest::showsAndCopiesInItsCharset_data()
+{
+    QTest::addColumn<QByteArray>("charset");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("shown");
+
+    const QByteArray latin1 = "ISO-8859-1";
+    const QByteArray cp1251 = "windows-1251";
+    const QByteArray nucleo = "N\xfa"
+                              "cleo de Inf. e Coord.";
+    const QByteArray islandi = "Internet \xe1 \xcdslandi hf.";
+    const QByteArray domain = "\x1b$B%I%a%$%s>pJs\x1b(B"; // ISO-2022-JP for "ドメイン情報"
+    QTest::newRow("utf-8 Cyrillic from a Latin-1 server")
+        << latin1 << QByteArray("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82") << "Привет";
+    QTest::newRow("utf-8 Latin letters from a Latin-1 server") << latin1
+                                                               << QByteArray("N\xc3\xba"
+                                                                             "cleo")
+                                                               << "Núcleo";
+    QTest::newRow("Latin-1 from a Latin-1 server") << latin1 << nucleo << "Núcleo de Inf. e Coord.";
+    QTest::newRow("Latin-1 capitals") << latin1 << islandi << "Internet á Íslandi hf.";
+    QTest::newRow("same bytes from another server")
+        << cp1251 << nucleo << "Nъcleo de Inf. e Coord.";
+    QTest::newRow("same capitals from another server")
+        << cp1251 << islandi << "Internet б Нslandi hf.";
+    QTest::newRow("windows-1251") << cp1251 << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2") << "Привет";
+    QTest::newRow("iso-2022-jp") << cp1251 << domain << "ドメイン情報";
+    QTest::newRow("iso-2022-jp from a Latin-1 server") << latin1 << domain << "ドメイン情報";
+    QTest::newRow("iso-2022-jp among ascii") << cp1251 << "[" + domain + "] example.jp\r"
+                                             << "[ドメイン情報] example.jp";
+    QTest::newRow("iso-2022-jp 1978 shift and JIS Roman")
+        << cp1251 << QByteArray("\x1b$@%I\x1b(J\\\x1b(B\\") << "ド¥\\";
+    QTest::newRow("iso-2022-jp with a NUL")
+        << cp1251 << QByteArray("\x1b$B%I\x1b(B\0", 9) << "ド\u2400";
+    QTest::newRow("lone ESC") << cp1251
+                              << QByteArray("a\x1b"
+                                            "b")
+                              << "a\u241bb";
+    QTest::newRow("ESC of a terminal colour")
+        << latin1 << QByteArray("\x1b[1mbold\x1b[0m") << "\u241b[1mbold\u241b[0m";
+    QTest::newRow("tab kept") << cp1251 << QByteArray("nserver:\tns1.example.ru.")
+                              << "nserver:\tns1.example.ru.";
+    QTest::newRow("shift in an 8-bit line") << cp1251 << QByteArray("\x1b$B\xcf") << "\u241b$BП";
+}
+
+// What the view shows is what Ctrl+C copies; the bytes stay as they came.
+void ResultViewTest::showsAndCopiesInItsCharset()
+{
+    QFETCH(QByteArray, charset);
+    QFETCH(QByteArray, line);
+    ResultView view;
+    view.clearLines();
+    view.setDisplayCharset(charset);
+    view.appendLines({line.toStdString()});
+    QTEST(view.shownText(), "shown");
+    view.selectAll();
+    QTEST(copied(view), "shown");
+    QCOMPARE(view.line(0), line);
+    QCOMPARE(view.listing(), line + "\r\n");
+}
+
+void ResultViewTest::eachLineInTheCharsetItWasAppendedUnder()
+{
+    ResultView view;
+    view.clearLines();
+    view.setDisplayCharset("ISO-8859-1");
+    view.appendLine("\xe1");
+    view.setDisplayCharset("windows-1251");
+    view.appendLine("\xe1");
+    view.setDisplayCharset("ISO-8859-1");
+    view.setDisplayCharset("ISO-8859-1");
+    view.appendLine("\xe1");
+    view.showAppended(); // all three at once, each in its own charset
+    QCOMPARE(shownLines(view), QStringList({"á", "б", "á"}));
+
+    // Clearing keeps the charset for the lines to come.
+    view.clearLines();
+    view.appendLines({"\xe1"});
+    QCOMPARE(view.shownText(), QStringLiteral("á"));
+    QCOMPARE(view.listing(), QByteArray("\xe1\r\n"));
+}
+
+void ResultViewTest::movesWithTheKeys_data()
+{
+    QTest::addColumn<int>("startLine");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QPoint>("cursor"); // column, line
+    QTest::addColumn<QString>("copied");
+    QTest::addColumn<bool>("followsCursor"); // scrolled to the cursor, as any text view does
+
+    QStringList all;
+    for (const std::string &line : numberedLines(200))
+        all << QString::fromStdString(line);
+    QTest::newRow("Ctrl+Home") << 150 << QKeySequence("Ctrl+Home") << QPoint(0, 0) << "" << true;
+    QTest::newRow("Ctrl+End") << 0 << QKeySequence("Ctrl+End") << QPoint(8, 199) << "" << true;
+    QTest::newRow("Down") << 0 << QKeySequence("Down") << QPoint(0, 1) << "" << true;
+    QTest::newRow("Down past a noted line start")
+        << 63 << QKeySequence("Down") << QPoint(0, 64) << "" << true;
+    QTest::newRow("Up before a noted line start")
+        << 64 << QKeySequence("Up") << QPoint(0, 63) << "" << true;
+    QTest::newRow("Down on the last line")
+        << 199 << QKeySequence("Down") << QPoint(8, 199) << "" << true;
+    QTest::newRow("Up on the first line")
+        << 0 << QKeySequence("End, Up") << QPoint(0, 0) << "" << true;
+    QTest::newRow("Right, Left") << 5 << QKeySequence("Right, Right, Left") << QPoint(1, 5) << ""
+                                 << true;
+    QTest::newRow("End") << 5 << QKeySequence("End") << QPoint(6, 5) << "" << true;
+    QTest::newRow("End, Home") << 5 << QKeySequence("End, Home") << QPoint(0, 5) << "" << true;
+    QTest::newRow("Shift+Down") << 0 << QKeySequence("Shift+Down") << QPoint(0, 1) << "line 0\n"
+                                << true;
+    QTest::newRow("Shift+Down across noted line starts")
+        << 62 << QKeySequence("Shift+Down, Shift+Down, Shift+Down") << QPoint(0, 65)
+        << "line 62\nline 63\nline 64\n"
+        << true;
+    QTest::newRow("Shift+End") << 3 << QKeySequence("Shift+End") << QPoint(6, 3) << "line 3"
+                               << true;
+    QTest::newRow("Shift+Ctrl+End")
+        << 198 << QKeySequence("Shift+Ctrl+End") << QPoint(8, 199) << "line 198\nline 199" << true;
+    QTest::newRow("Shift+Ctrl+Home")
+        << 1 << QKeySequence("End, Shift+Ctrl+Home") << QPoint(0, 0) << "line 0\nline 1" << true;
+    QTest::newRow("Shift+Right past the line end")
+        << 3 << QKeySequence("End, Shift+Right, Shift+Right") << QPoint(1, 4) << "\nl" << true;
+    QTest::newRow("Shift+Left past the line start")
+        << 4 << QKeySequence("Shift+Left, Shift+Left") << QPoint(5, 3) << "3\n"
+        << true;
+    QTest::newRow("Right ends a selection at its end")
+        << 5 << QKeySequence("Shift+Right, Shift+Right, Right") << QPoint(2, 5) << "" << true;
+    QTest::newRow("Left ends a selection at its start")
+        << 5 << QKeySequence("End, Shift+Left, Shift+Left, Left") << QPoint(4, 5) << "" << true;
+    QTest::newRow("Ctrl+Right") << 5 << QKeySequence("Ctrl+Right") << QPoint(5, 5) << "" << true;
+    QTest::newRow("Shift+Ctrl+Right twice")
+        << 5 << QKeySequence("Shift+Ctrl+Right, Shift+Ctrl+Right") << QPoint(6, 5) << "line 5"
+        << true;
+    QTest::newRow("Shift+Ctrl+Left")
+        << 5 << QKeySequence("End, Shift+Ctrl+Left") << QPoint(5, 5) << "5" << true;
+    QTest::newRow("Ctrl+A") << 100 << QKeySequence("Ctrl+A") << QPoint(8, 199)
+                            << all.join(QLatin1Char('\n')) << false;
+    QTest::newRow("Ctrl+A, Shift+Up") << 100 << QKeySequence("Ctrl+A, Shift+Up") << QPoint(8, 198)
+                                      << all.mid(0, 199).join(QLatin1Char('\n')) << true;
+}
+
+// Real key presses, Ctrl+C at the end; wherever the cursor goes, the view shows it.
+void ResultViewTest::movesWithTheKeys()
+{
+    QFETCH(int, startLine);
+    QFETCH(QKeySequence, keys);
+    ResultView view;
+    showLikeTheForm(view, numberedLines(200));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    putCursorOnLine(view, startLine);
+
+    QTest::keySequence(&view, keys);
+
+    QTEST(cursorAt(view), "cursor");
+    QTEST(view.viewport()->rect().contains(view.cursorRect()), "followsCursor");
+    QTEST(copied(view), "copied");
+}
+
+void ResultViewTest::pageKeysMoveByAPage()
+{
+    ResultView view;
+    showLikeTheForm(view, numberedLines(200));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    putCursorOnLine(view, 0);
+    // A page is about as many lines as the view shows.
+    const int visibleLines = view.viewport()->height() / view.fontMetrics().lineSpacing();
+    auto aPage = [&](qsizetype lines) { return std::abs(lines - visibleLines) <= 2; };
+
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    const int line = cursorAt(view).y();
+    QVERIFY2(aPage(line), qPrintable(QString::number(line)));
+    QVERIFY(view.verticalScrollBar()->value() > 0);
+    QVERIFY(view.viewport()->rect().contains(view.cursorRect()));
+
+    QTest::keyClick(&view, Qt::Key_PageDown, Qt::ShiftModifier);
+    QVERIFY(aPage(copied(view).count(QLatin1Char('\n'))));
+
+    QTest::keyClick(&view, Qt::Key_PageUp);
+    QTest::keyClick(&view, Qt::Key_PageUp);
+    QCOMPARE(cursorAt(view), QPoint(0, 0));
+    QCOMPARE(view.verticalScrollBar()->value(), 0);
+}
+
+void ResultViewTest::selectsWithTheMouseAndScrollsWithTheWheel()
+{
+    ResultView view;
+    showLikeTheForm(view, numberedLines(200));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    const QRect first = view.cursorRect();
+    const int lineHeight = view.fontMetrics().lineSpacing();
+
+    // From the start of the first line to past the end of the third.
+    QWidget *area = view.viewport();
+    const QPoint from(first.left(), first.center().y());
+    const QPoint to(area->width() - 4, first.center().y() + 2 * lineHeight);
+    QTest::mousePress(area, Qt::LeftButton, {}, from);
+    QTest::mouseMove(area, to);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, to);
+    QCOMPARE(copied(view), QStringLiteral("line 0\nline 1\nline 2"));
+
+    auto turnWheel = [&](int degrees) {
+        QWheelEvent wheel(QPointF(area->rect().center()), area->mapToGlobal(area->rect().center()),
+                          QPoint(), QPoint(0, degrees * 8), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(area, &wheel);
+    };
+    turnWheel(-15); // one notch towards the user
+    QCOMPARE(view.verticalScrollBar()->value(), QApplication::wheelScrollLines());
+    turnWheel(15);
+    QCOMPARE(view.verticalScrollBar()->value(), 0);
+}
+
+// Long lines are checked eight bytes at a time: a byte to show as a picture anywhere in a word.
+void ResultViewTest::picturesInLongLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("CR in the first word") << QByteArray("abc\rdefghijk") << "abc\u240ddefghijk";
+    QTest::newRow("NUL in the last word")
+        << QByteArray("abcdefghijk\0", 12) << QString("abcdefghijk\u2400");
+    QTest::newRow("LF between words")
+        << QByteArray("abcdefgh\nijklmnop") << "abcdefgh\u240aijklmnop";
+    QTest::newRow("ESC in the middle word")
+        << QByteArray("abcdefgh\x1bijklmnopq") << "abcdefgh\u241bijklmnopq";
+    QTest::newRow("plain, nine bytes") << QByteArray("abcdefghi") << "abcdefghi";
+}
+
+void ResultViewTest::picturesInLongLines()
+{
+    QFETCH(QByteArray, line);
+    ResultView view;
+    view.clearLines();
+    view.appendLines({line.toStdString()});
+    QTEST(shownLine(view, 0), "shown");
+}
+
+void ResultViewTest::scrollsToTheEnd()
+{
+    ResultView view;
+    view.resize(433, 209);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.appendLines(Lines(500, "line"));
+    QVERIFY(view.verticalScrollBar()->maximum() > 0);
+    QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+    view.appendLines({"last"});
+    QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+}
+
+void ResultViewTest::scrollBarCountsEveryLine()
+{
+    // The scroll bar counts lines, none of them laid out but those in sight.
+    ResultView view;
+    view.resize(433, 209);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.clearLines();
+    Lines lines;
+    for (int i = 0; i < 1000; ++i)
+        lines.push_back("line " + std::to_string(i));
+    view.appendLines(lines);
+    QCOMPARE(view.shownLineCount(), 1000);
+    QVERIFY(view.verticalScrollBar()->maximum() > 950);
+    QCOMPARE(shownLine(view, 999), QStringLiteral("line 999"));
+    view.verticalScrollBar()->setValue(500);
+    QCOMPARE(view.topLine(), 500);
+    QCOMPARE(view.positionAt(QPoint(10, 10)).line, 500);
+    QCOMPARE(view.shownLine(500), QStringLiteral("line 500"));
+}
+
+// Lines shown and scrolled away again keep showing and counting.
+void ResultViewTest::pagesThroughEveryParagraph()
+{
+    ResultView view;
+    showLikeTheForm(view, numberedLines(2000));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const int maximum = view.verticalScrollBar()->maximum();
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    while (view.verticalScrollBar()->value() < maximum) {
+        QTest::keyClick(&view, Qt::Key_PageDown);
+        view.viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    view.viewport()->repaint();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(view.shownLineCount(), 2000);
+    QCOMPARE(view.verticalScrollBar()->maximum(), maximum);
+    QCOMPARE(view.verticalScrollBar()->value(), 0);
+    QTest::keySequence(&view, QKeySequence("Ctrl+End, Shift+Home"));
+    QCOMPARE(copied(view), QStringLiteral("line 1999"));
+}
+
+void ResultViewTest::copiesLinesWithLineFeeds()
+{
+    ResultView view;
+    view.clearLines();
+    view.appendLines(Lines(100, "x"));
+    view.selectAll();
+    view.copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringList(100, "x").join(QLatin1Char('\n')));
+}
+
+void ResultViewTest::copyOutlivesTheLines_data()
+{
+    QTest::addColumn<Lines>("lines");
+    QTest::newRow("a few lines") << Lines{"a", "b"};
+    QTest::newRow("more than a megabyte") << Lines(20'000, std::string(60, 'x'));
+}
+
+// The copied text is taken from the lines when it is pasted, however the view changes meanwhile:
+// lines appended, the lines cleared, the view gone.
+void ResultViewTest::copyOutlivesTheLines()
+{
+    QFETCH(Lines, lines);
+    QStringList text;
+    for (const std::string &l : lines)
+        text << QString::fromStdString(l);
+    const QString all = text.join(QLatin1Char('\n'));
+    auto view = std::make_unique<ResultView>();
+    view->clearLines();
+    view->appendLines(lines);
+    view->selectAll();
+    view->copy();
+    view->appendLines({"c"});
+    QCOMPARE(QGuiApplication::clipboard()->text(), all);
+    view->clearLines();
+    view->appendLines({"d"});
+    QCOMPARE(QGuiApplication::clipboard()->text(), all);
+    QCOMPARE(QGuiApplication::clipboard()->text(), all); // pasted twice
+
+    // From the first line's second character to the last line's first.
+    view->clearLines();
+    view->appendLines(lines);
+    view->setCursorPosition({0, 1});
+    view->setCursorPosition({qsizetype(lines.size()) - 1, 1}, true);
+    view->copy();
+    view.reset();
+    QCOMPARE(QGuiApplication::clipboard()->text(), all.mid(1, all.size() - text.back().size()));
+}
+
+void ResultViewTest::showsAppendedLinesInOneStep()
+{
+    ResultView view;
+    view.clearLines();
+    const int count = 40'000; // more than one piece of insertion
+    for (int i = 0; i < count; ++i)
+        view.appendLine("line " + std::to_string(i));
+    QCOMPARE(view.lineCount(), qsizetype(count));
+    QCOMPARE(view.shownText(), QString()); // kept, not shown yet
+    QCOMPARE(view.shownLineCount(), 0);
+    view.showAppended();
+    const QStringList shown = shownLines(view);
+    QCOMPARE(shown.size(), count);
+    for (int i : {0, 63, 64, 16'383, 16'384, count - 1})
+        QCOMPARE(shown[i], QStringLiteral("line %1").arg(i));
+    QCOMPARE(view.shownLineCount(), count);
+    view.showAppended(); // nothing new: nothing changes
+    QCOMPARE(shownLines(view).size(), count);
+}
+
+void ResultViewTest::showsLongLinesInPieces_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("pieces");
+    QTest::newRow("4096 characters") << QByteArray(4096, 'A') << 1;
+    QTest::newRow("4097 characters") << QByteArray(4097, 'A') << 2;
+    QTest::newRow("1 MiB") << QByteArray(1024 * 1024, 'A') << 256;
+    QTest::newRow("windows-1251") << QByteArray(9000, '\xcf') << 3;
+    QByteArray emoji = "a"; // then pairs of UTF-16 halves, the cut falling inside one
+    for (int i = 0; i < 3000; ++i)
+        emoji += "\xf0\x9f\x98\x80";
+    QTest::newRow("surrogate pair at the cut") << emoji << 2;
+}
+
+// The bytes stay one line, and so does its text, copied too; only the display cuts it into pieces
+// of at most 4096 characters, each beginning a row of its own.
+void ResultViewTest::showsLongLinesInPieces()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, pieces);
+    ResultView view;
+    view.clearLines();
+    view.appendLines({line.toStdString()});
+    QCOMPARE(view.lineCount(), 1);
+    QCOMPARE(view.line(0), line);
+    const QString shown = view.shownLine(0);
+    view.selectAll();
+    QCOMPARE(copied(view), shown);
+
+    LineStore lines;
+    lines.append(line.toStdString());
+    ShownRows rows;
+    rows.reset(&lines, 1, view.font(), 1'000'000);
+    QCOMPARE(rows.pieceCount(0), pieces);
+    QString joined;
+    for (int piece = 0; piece < pieces; ++piece) {
+        const QString text = rows.layout(0, piece).text();
+        QVERIFY(text.size() <= ShownRows::LongestPiece);
+        QVERIFY(!text.back().isHighSurrogate());
+        QCOMPARE(rows.rowCount(0, piece), 1); // wide enough for any piece
+        joined += text;
+    }
+    QCOMPARE(joined, shown);
+}
+
+void ResultViewTest::wrapsAtTheWidth_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("widest"); // what just fits on a row
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("fits") << "alpha beta"
+                          << "alpha beta" << QStringList{"alpha beta"};
+    QTest::newRow("at the last space that fits")
+        << "alpha beta gamma"
+        << "alpha beta g" << QStringList{"alpha beta ", "gamma"};
+    QTest::newRow("a word longer than the row anywhere")
+        << "abcdefghij"
+        << "abcd" << QStringList{"abcd", "efgh", "ij"};
+    QTest::newRow("a long word after a short one") << "ab cdefghij"
+                                                   << "abcd" << QStringList{"ab ", "cdef", "ghij"};
+    QTest::newRow("empty") << ""
+                           << "abcd" << QStringList{""};
+}
+
+// Rows of a monospaced font, so that what fits is known.
+void ResultViewTest::wrapsAtTheWidth()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, widest);
+    QFETCH(QStringList, rows);
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    LineStore lines;
+    lines.append(line.toStdString());
+    ShownRows shown;
+    shown.reset(&lines, 1, font, int(std::ceil(QFontMetricsF(font).horizontalAdvance(widest))));
+    QStringList laidOut;
+    for (ShownRows::Row row;;) {
+        const TextPosition start = shown.at(row, 0);
+        const QTextLine textLine = shown.layout(0, 0).lineAt(row.row);
+        QCOMPARE(start.column, textLine.textStart());
+        laidOut << line.mid(textLine.textStart(), textLine.textLength());
+        if (!shown.next(row))
+            break;
+    }
+    QCOMPARE(laidOut, rows);
+    QCOMPARE(shown.rowCount(0, 0), rows.size());
+}
+
+// One line of a hundred rows and more, between two short ones: the keys and the wheel go through it
+// row by row, and the scroll bar's value is the line at the top meanwhile.
+void ResultViewTest::scrollsThroughALineTallerThanTheView()
+{
+    std::string words;
+    for (int i = 0; i < 1000; ++i)
+        words += "word" + std::to_string(i) + " ";
+    ResultView view;
+    showLikeTheForm(view, {"before", words, "after"});
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(view.verticalScrollBar()->maximum(), 1); // the end shows the long line's last rows
+
+    // Down, row by row, the caret always in sight.
+    qsizetype column = 0;
+    int rows = 0;
+    for (QTest::keyClick(&view, Qt::Key_Down); view.cursorPosition().line == 1;
+         QTest::keyClick(&view, Qt::Key_Down), ++rows) {
+        QVERIFY(view.cursorPosition().column > column || rows == 0);
+        column = view.cursorPosition().column;
+        QVERIFY(view.viewport()->rect().contains(view.cursorRect()));
+        QCOMPARE(view.verticalScrollBar()->value(), int(view.topLine()));
+    }
+    QVERIFY2(rows > 100, qPrintable(QString::number(rows)));
+    QCOMPARE(view.cursorPosition().line, 2);
+
+    // The scroll bar's arrow, row by row too.
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    QScrollBar *bar = view.verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(view.positionAt(QPoint(5, 5)), (TextPosition{1, 0}));
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QVERIFY(view.positionAt(QPoint(5, 5)).line == 1 && view.positionAt(QPoint(5, 5)).column > 0);
+    QCOMPARE(bar->value(), 1);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    QCOMPARE(view.positionAt(QPoint(5, 5)), (TextPosition{1, 0}));
+
+    // The wheel from the top: the long line's middle rows come to the top one after the other.
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    QWidget *area = view.viewport();
+    TextPosition top = view.positionAt(QPoint(5, 5));
+    int middles = 0;
+    for (int notch = 0; notch < 1000; ++notch) {
+        QWheelEvent wheel(QPointF(area->rect().center()), area->mapToGlobal(area->rect().center()),
+                          QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(area, &wheel);
+        const TextPosition next = view.positionAt(QPoint(5, 5));
+        if (next == top)
+            break; // at the end
+        QVERIFY(next > top);
+        middles += next.line == 1 && next.column > 0 ? 1 : 0;
+        top = next;
+    }
+    QVERIFY2(middles > 20, qPrintable(QString::number(middles)));
+    // Not past the end: the last row shows at the bottom.
+    QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(view.viewport()->rect().contains(view.cursorRect()));
+    QCOMPARE(copied(view), QString());
+    QTest::keyClick(&view, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ShiftModifier);
+    QVERIFY(copied(view).endsWith(QStringLiteral("word999 \nafter")));
+}
+
+void ResultViewTest::refusesLinesPastCapacity_data()
+{
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<int>("taken");     // the rest is refused
+    QTest::addColumn<bool>("oneBlock"); // appended with appendLineBlock()
+    QTest::newRow("lines") << Lines{"1", "2", "3", "4"} << 3 << false;
+    QTest::newRow("bytes") << Lines{"12345", "67890", "x"} << 2 << false;
+    QTest::newRow("one line past all bytes") << Lines{"12345678901"} << 0 << false;
+    QTest::newRow("lines in one block") << Lines{"1", "2", "3", "4"} << 3 << true;
+    QTest::newRow("bytes in one block") << Lines{"12345", "67890", "x"} << 2 << true;
+}
+
+// A view set to hold at most 3 lines and 10 bytes.
+void ResultViewTest::refusesLinesPastCapacity()
+{
+    QFETCH(Lines, lines);
+    QFETCH(int, taken);
+    QFETCH(bool, oneBlock);
+    ResultView view;
+    view.clearLines();
+    view.setCapacity(3, 10);
+    if (oneBlock) {
+        std::string block;
+        for (const std::string &l : lines)
+            block += l + "\n";
+        QVERIFY_THROWS_EXCEPTION(std::length_error, view.appendLineBlock(block));
+    } else {
+        for (int i = 0; i < taken; ++i)
+            view.appendLine(lines[size_t(i)]);
+        QVERIFY_THROWS_EXCEPTION(std::length_error, view.appendLine(lines[size_t(taken)]));
+    }
+    QCOMPARE(view.lineCount(), qsizetype(taken));
+    QByteArray listing;
+    for (int i = 0; i < taken; ++i)
+        listing += bytes(lines[size_t(i)]) + "\r\n";
+    QCOMPARE(view.listing(), listing);
+}
+
+void ResultViewTest::isReadOnly()
+{
+    ResultView view;
+    view.clearLines();
+    view.appendLines({"kept"});
+    QTest::keyClicks(&view, "typed");
+    QCOMPARE(view.shownText(), QStringLiteral("kept"));
+    QCOMPARE(view.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+QTEST_MAIN(ResultViewTest)
+#include "tst_resultview.moc"
