@@ -1,5 +1,7 @@
 #include "resultview/linedecoder.h"
 
+#include "lookup/displaycharset.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -101,7 +103,8 @@ QStringDecoder decoderFor(const QByteArray &charset)
 
 LineDecoder::LineDecoder() : iso2022jp_(decoderFor("ISO-2022-JP"))
 {
-    charsets_.push_back({0, "windows-1251", decoderFor("windows-1251")});
+    const QByteArray fallback(lookup::windows1251.data(), qsizetype(lookup::windows1251.size()));
+    charsets_.push_back({0, fallback, decoderFor(fallback)});
 }
 
 void LineDecoder::setCharset(qsizetype firstLine, QByteArrayView charset)
@@ -112,12 +115,6 @@ void LineDecoder::setCharset(qsizetype firstLine, QByteArrayView charset)
         charsets_.pop_back(); // it holds for no line
     if (charsets_.empty() || charsets_.back().name != charset)
         charsets_.push_back({firstLine, charset.toByteArray(), decoderFor(charset.toByteArray())});
-}
-
-void LineDecoder::restart()
-{
-    charsets_.erase(charsets_.begin(), charsets_.end() - 1);
-    charsets_.front().firstLine = 0;
 }
 
 void LineDecoder::appendShown(QString &text, qsizetype index, std::string_view line)

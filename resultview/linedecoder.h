@@ -17,10 +17,10 @@ public:
     LineDecoder();
 
     // Lines from `firstLine` on that are not valid UTF-8 show in `charset`, a name QStringDecoder
-    // knows; the lines before keep theirs. `firstLine` never goes back, but after restart().
+    // knows; the lines before keep theirs. `firstLine` never goes back.
     void setCharset(qsizetype firstLine, QByteArrayView charset);
-    // Forgets the charsets of the lines so far: the current one holds from line 0.
-    void restart();
+    // The charset of the lines from the last setCharset() on.
+    const QByteArray &charset() const { return charsets_.back().name; }
     // Appends the line numbered `index`, of these bytes, as it shows.
     void appendShown(QString &text, qsizetype index, std::string_view line);
 

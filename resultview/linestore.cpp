@@ -36,14 +36,8 @@ qsizetype countAndIndex(std::string_view block, qsizetype first, std::size_t bas
 
 } // namespace
 
-LineStore::LineStore(QByteArrayView charset)
-{
-    setCharset(charset);
-}
-
 void LineStore::setCharset(QByteArrayView charset)
 {
-    charset_ = charset.toByteArray();
     decoder_.setCharset(count_, charset);
 }
 

@@ -26,14 +26,14 @@ class LineStore {
 public:
     static constexpr qsizetype IndexStep = 64;
 
-    // No lines; lines not valid UTF-8 show in `charset` (see LineDecoder::setCharset).
-    explicit LineStore(QByteArrayView charset = "windows-1251");
+    // No lines; lines not valid UTF-8 show in LineDecoder's charset until setCharset().
+    LineStore() = default;
 
     qsizetype count() const { return count_; }
     // The bytes of all lines, not counting the LFs after them.
     qsizetype lineBytes() const { return qsizetype(bytes_.size()) - count_; }
     std::size_t size() const { return bytes_.size(); }
-    const QByteArray &charset() const { return charset_; }
+    const QByteArray &charset() const { return decoder_.charset(); }
     void setCharset(QByteArrayView charset);
 
     void append(std::string_view line);
@@ -69,7 +69,6 @@ private:
         innerLineFeeds_;              // ascending: LFs inside lines, which appendLine brings
     std::vector<std::size_t> starts_; // of the lines 0, IndexStep, 2 * IndexStep...
     qsizetype count_ = 0;
-    QByteArray charset_;
     mutable LineDecoder decoder_;
     mutable std::vector<qsizetype> offsets_; // shown offsets of the first lines in starts_
     mutable QString scratch_;

@@ -1,5 +1,6 @@
 #include "resultview/resultview.h"
 
+#include "lookup/linecutter.h"
 #include "resultview/copiedtext.h"
 #include "widgets/xppaint.h"
 
@@ -84,7 +85,9 @@ void ResultView::clearLines()
 {
     const bool large = lines_->size() >= LargeContent;
     keepCopiedTexts();
-    lines_ = std::make_shared<LineStore>(displayCharset());
+    const QByteArray charset = displayCharset();
+    lines_ = std::make_shared<LineStore>();
+    lines_->setCharset(charset);
     shown_ = 0;
     cursor_ = anchor_ = {};
     top_ = {};
@@ -118,8 +121,7 @@ void ResultView::appendLineBlock(std::string block)
     if (lines_->appendBlock(block, maxLines_, maxBytes_))
         return;
     // Line by line, so that what fits is kept and the first line that does not throws.
-    for (std::string_view rest = block; !rest.empty(); rest.remove_prefix(rest.find('\n') + 1))
-        appendLine(rest.substr(0, rest.find('\n')));
+    lookup::forEachReplyLine(block, [this](std::string_view line) { appendLine(line); });
 }
 
 void ResultView::appendLines(const std::vector<std::string> &lines)

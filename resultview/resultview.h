@@ -33,6 +33,7 @@ public:
     // are reached.
     static constexpr qsizetype DefaultMaxLines = 8 * 1024 * 1024;
     static constexpr qsizetype DefaultMaxBytes = 128 * 1024 * 1024;
+    // For tests: a capacity small enough to reach.
     void setCapacity(qsizetype maxLines, qsizetype maxBytes);
 
     // Afterwards there are no lines and listing() is empty.
@@ -47,13 +48,14 @@ public:
     void appendLineBlock(std::string block);
     // Shows every line appended since the last call, in one step, and scrolls to the end.
     void showAppended();
-    // appendLine() for each, then showAppended().
+    // For tests and benchmarks: appendLine() for each, then showAppended().
     void appendLines(const std::vector<std::string> &lines);
     // Lines appended from now on that are not valid UTF-8 show in `charset`, a name
     // QStringDecoder knows.
     void setDisplayCharset(QByteArrayView charset);
 
     qsizetype lineCount() const { return lines_->count(); }
+    // For tests: the bytes of a line as appended.
     QByteArray line(qsizetype i) const;
     // Every line followed by CR LF, the last one too: the bytes of a saved listing.
     QByteArray listing() const;
@@ -74,7 +76,7 @@ public:
     QString selectedText() const;
     void selectAll();
     void copy();
-    // The line that shows at the top, where the viewport's rows begin.
+    // For tests: the line that shows at the top, where the viewport's rows begin.
     qsizetype topLine() const { return top_.line; }
     // In viewport coordinates: the caret's rectangle, a character's, and what lies at a point.
     QRect cursorRect() const;

@@ -31,7 +31,6 @@ public:
     void reset(const LineStore *lines, qsizetype count, const QFont &font, int width);
     // More of the same lines show.
     void setCount(qsizetype count) { count_ = count; }
-    qsizetype count() const { return count_; }
     int rowHeight() const { return rowHeight_; }
     int width() const { return width_; }
 
