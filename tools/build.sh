@@ -62,7 +62,9 @@ case "${1:-}" in
     done
     bash bench/desktop.sh build-release ;;
   format-check)
-    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror ;;
+    # The sources as they stand, whether or not in a git checkout; build trees are left out.
+    find . \( -path ./build -o -path './build-*' \) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 |
+      xargs -0 clang-format --dry-run -Werror ;;
   *)
     echo "usage: bash tools/build.sh run|test|sanitize|bench|format-check" >&2
     exit 2 ;;
