@@ -1,6 +1,6 @@
-// Start-up, the window set and the error box.
+// Start-up: the window set, the last resort for an escaping failure, Qt in Russian, the
+// platform on Wayland sessions and the cursor blink.
 #include "app/application.h"
-#include "app/errorbox.h"
 #include "app/mainwindow.h"
 #include "windows/aboutwindow.h"
 #include "windows/addresslisteditor.h"
@@ -9,12 +9,9 @@
 #include "tests/support/messageboxcatcher.h"
 
 #include <QFileDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QScreen>
 #include <QStyleHints>
 #include <QTest>
 #include <QTimer>
@@ -33,47 +30,14 @@ private slots:
     void init() { mainWindow = new MainWindow; }
     void cleanup() { delete std::exchange(mainWindow, nullptr); }
 
-    void fullStop_data();
-    void fullStop();
     void windowsAreCreatedHidden();
     void escapingExceptionShowsErrorBoxAndGoesOn();
-    void errorBoxShowsPlainTextWrapped_data();
-    void errorBoxShowsPlainTextWrapped();
     void qtSpeaksRussian();
     void platformOnWaylandSessions_data();
     void platformOnWaylandSessions();
     void closingSecondaryWindowOnlyHidesIt();
     void typingMakesTheCursorBlinkAgain();
 };
-
-void StartupTest::fullStop_data()
-{
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Stream write error"
-                            << "Stream write error.";
-    QTest::newRow("digit") << "code 5"
-                           << "code 5.";
-    QTest::newRow("cyrillic") << "Ошибка"
-                              << "Ошибка.";
-    QTest::newRow("full stop") << "Done."
-                               << "Done.";
-    QTest::newRow("space") << "trailing "
-                           << "trailing ";
-    QTest::newRow("exclamation") << "Stop!"
-                                 << "Stop!";
-    QTest::newRow("parenthesis") << "(x)"
-                                 << "(x)";
-    QTest::newRow("empty") << ""
-                           << "";
-}
-
-void StartupTest::fullStop()
-{
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    QCOMPARE(withFullStop(message), shown);
-}
 
 void StartupTest::windowsAreCreatedHidden()
 {
@@ -112,39 +76,6 @@ void StartupTest::escapingExceptionShowsErrorBoxAndGoesOn()
         QCOMPARE(box.text, QString("Stream write error."));
         QCOMPARE(box.icon, QMessageBox::Critical);
     }
-}
-
-void StartupTest::errorBoxShowsPlainTextWrapped_data()
-{
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<bool>("oneLine");
-    QTest::newRow("sentence") << "Stream write error." << true;
-    QTest::newRow("markup") << "Cannot create <b>/tmp/a&amp;b</b> &lt;x&gt;" << true;
-    QTest::newRow("html document") << "<html><body><h1>big</h1></body></html>" << true;
-    QTest::newRow("long path") << "Cannot create file /home/user/" + QString(60, u'x') + "/" +
-                                      QString(120, u'я') + ".txt."
-                               << false;
-    QTest::newRow("long path with markup")
-        << "/tmp/<i>" + QString(200, u'&') + "</i>" + QString(100, u'<') << false;
-}
-
-void StartupTest::errorBoxShowsPlainTextWrapped()
-{
-    QFETCH(QString, message);
-    QFETCH(bool, oneLine);
-    const auto box = makeErrorBox("Whois", message);
-    box->show();
-    auto *label = box->findChild<QLabel *>("qt_msgbox_label");
-    QVERIFY(label);
-    QCOMPARE(label->textFormat(), Qt::PlainText);
-    // Shown exactly as given: the only additions are invisible places where a line may break.
-    QCOMPARE(label->text().remove(QChar(0x200b)), message);
-    const QRect screen = box->screen()->availableGeometry();
-    QVERIFY2(box->width() <= screen.width(), qPrintable(QString::number(box->width())));
-    // All of it inside the label: no line is cut off on the right.
-    const int lineHeight = label->fontMetrics().lineSpacing();
-    QCOMPARE(label->height() < 2 * lineHeight, oneLine);
-    QVERIFY(label->heightForWidth(label->width()) <= label->height());
 }
 
 void StartupTest::qtSpeaksRussian()

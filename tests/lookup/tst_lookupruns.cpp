@@ -1,8 +1,7 @@
-#include "lookup/displaycharset.h"
-#include "lookup/linecutter.h"
 #include "lookup/lookupruns.h"
 #include "lookup/whoisclient.h"
 #include "recordingwindows.h"
+#include "replyshapes.h"
 #include "tests/support/fakewhoisserver.h"
 
 #include <QTest>
@@ -34,37 +33,6 @@ QByteArrayList toList(const std::vector<std::string> &texts)
     for (const auto &text : texts)
         list.append(QByteArray::fromStdString(text));
     return list;
-}
-
-QByteArrayList cut(const QByteArray &reply)
-{
-    QByteArrayList lines;
-    lookup::forEachReplyLine(reply.toStdString(), [&](std::string_view line) {
-        lines.append(QByteArray(line.data(), static_cast<qsizetype>(line.size())));
-    });
-    return lines;
-}
-
-// The replies every run is tried with, their reply lines and their first reply line.
-void replyShapes()
-{
-    QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<QByteArrayList>("lines");
-    QTest::addColumn<QByteArray>("first");
-    QTest::newRow("CR LF line ends")
-        << QByteArray("A\r\nB\r\n") << QByteArrayList{"A\r", "B\r"} << QByteArray("A\r");
-    QTest::newRow("no final line feed")
-        << QByteArray("A\nB") << QByteArrayList{"A", "B"} << QByteArray("A");
-    QTest::newRow("no line feed") << QByteArray("whole\rreply") << QByteArrayList{"whole\rreply"}
-                                  << QByteArray("whole\rreply");
-    QTest::newRow("leading line feed")
-        << QByteArray("\nA") << QByteArrayList{"", "A"} << QByteArray("");
-    QTest::newRow("two line feeds")
-        << QByteArray("\n\n") << QByteArrayList{"", ""} << QByteArray("");
-    QTest::newRow("bytes above 127 and NUL")
-        << QByteArray("\xc0\x00\xff\n\x80", 5)
-        << QByteArrayList{QByteArray("\xc0\x00\xff", 3), "\x80"} << QByteArray("\xc0\x00\xff", 3);
-    QTest::newRow("empty") << QByteArray() << QByteArrayList{} << QByteArray("");
 }
 
 QByteArrayList linesThenEmpty(const QByteArrayList &lines)
@@ -112,8 +80,6 @@ class LookupRunsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cutsReplyLines_data() { replyShapes(); }
-    void cutsReplyLines();
     void singleRun_data() { replyShapes(); }
     void singleRun();
     void scanAllRun_data() { replyShapes(); }
@@ -132,23 +98,9 @@ private slots:
     void listRunFailure();
     void listRunOverEmptyList();
     void listButtonInScanAllModeOnlyEnables();
-    void displayCharsetOfServer_data();
-    void displayCharsetOfServer();
     void linesShowInTheirServersCharset_data();
     void linesShowInTheirServersCharset();
 };
-
-void LookupRunsTest::cutsReplyLines()
-{
-    QFETCH(QByteArray, reply);
-    QFETCH(QByteArrayList, lines);
-    QFETCH(QByteArray, first);
-
-    QCOMPARE(cut(reply), lines);
-    const std::string text = reply.toStdString();
-    const auto firstLine = lookup::firstReplyLine(text);
-    QCOMPARE(QByteArray(firstLine.data(), static_cast<qsizetype>(firstLine.size())), first);
-}
 
 void LookupRunsTest::singleRun()
 {
@@ -357,26 +309,6 @@ void LookupRunsTest::listButtonInScanAllModeOnlyEnables()
     QCOMPARE(toList(windows.events), QByteArrayList{"enable"});
     QCOMPARE(toList(windows.lines), QByteArrayList{"earlier run"});
     QVERIFY(queries.empty());
-}
-
-void LookupRunsTest::displayCharsetOfServer_data()
-{
-    QTest::addColumn<QByteArray>("server");
-    QTest::addColumn<QByteArray>("charset");
-    for (const char *server :
-         {"whois.apnic.net", "whois.dns.pt", "whois.fi", "whois.isnic.is", "whois.nic.hu",
-          "whois.norid.no", "whois.punktum.dk", "whois.registro.br", "whois.ripe.net"})
-        QTest::newRow(server) << QByteArray(server) << QByteArray("ISO-8859-1");
-    for (const char *server : {"whois.kg", "whois.tcinet.ru", "whois.ua", "whois.arin.net",
-                               "whois.lacnic.net", "127.0.0.1", ""})
-        QTest::newRow(server) << QByteArray(server) << QByteArray("windows-1251");
-}
-
-void LookupRunsTest::displayCharsetOfServer()
-{
-    QFETCH(QByteArray, server);
-    const std::string_view charset = lookup::displayCharset(server.toStdString());
-    QTEST(QByteArray(charset.data(), static_cast<qsizetype>(charset.size())), "charset");
 }
 
 void LookupRunsTest::linesShowInTheirServersCharset_data()

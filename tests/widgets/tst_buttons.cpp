@@ -10,7 +10,7 @@ namespace {
 
 const QColor Toolbar{212, 208, 200};
 
-// A speed button on a toolbar-coloured panel, as the main window has them.
+// A flat tool button on a toolbar-coloured panel, as the main window has them.
 struct Toolbar33 {
     QWidget panel;
     XpToolButton *button = new XpToolButton(&panel);

@@ -1,4 +1,5 @@
-// The address list editor: its sorted list, the add and remove commands and the two timers.
+// The address list editor: the add and remove commands, the selection mirror, the count and the
+// pollers behind them.
 #include "widgets/sortedlistbox.h"
 #include "windows/addresslisteditor.h"
 
@@ -7,7 +8,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -16,12 +16,9 @@
 class ListEditorTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
-    void addsInSortedOrder_data();
-    void addsInSortedOrder();
     void addButtonTakesEntryUnchangedAndClearsIt();
     void selectionStaysWithItemOnInsert();
     void removeWithoutSelectionClearsMirrorOnly();
@@ -32,14 +29,11 @@ private slots:
     void countBoxAfterTick_data();
     void countBoxAfterTick();
     void equalTextsAreNotRewritten();
-    void timersTickWhileHidden();
+    void pollersTickWhileHidden();
     void closingOnlyHides();
     void layout();
     void tabOrder();
     void staysOnTopWhileActive();
-    void verticalScrollBarWhenRowsDoNotFit_data();
-    void verticalScrollBarWhenRowsDoNotFit();
-    void pressBelowLastRowSelectsIt();
 
 private:
     template <typename T> T *control(const char *name) const
@@ -56,12 +50,6 @@ private:
     QWidget *main = nullptr;
     AddressListEditor *window = nullptr;
 };
-
-void ListEditorTest::initTestCase()
-{
-    // The order is the user's language's; Russian puts "ё" beside "е", not after "я".
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-}
 
 void ListEditorTest::init()
 {
@@ -89,33 +77,6 @@ void ListEditorTest::add(const QStringList &texts)
         entry()->setText(text);
         window->onAddClicked();
     }
-}
-
-void ListEditorTest::addsInSortedOrder_data()
-{
-    QTest::addColumn<QStringList>("typed");
-    QTest::addColumn<QStringList>("listed");
-    QTest::newRow("letter case ignored")
-        << QStringList{"delta.ru", "Alpha.com", "charlie.org", "Bravo.net"}
-        << QStringList{"Alpha.com", "Bravo.net", "charlie.org", "delta.ru"};
-    QTest::newRow("cyrillic") << QStringList{"яндекс.рф", "Банк.рф", "авто.рф"}
-                              << QStringList{"авто.рф", "Банк.рф", "яндекс.рф"};
-    QTest::newRow("language-aware")
-        << QStringList{"жук.рф", "ёж.рф", "еда.рф"} << QStringList{"еда.рф", "ёж.рф", "жук.рф"};
-    QTest::newRow("empty entry first")
-        << QStringList{"b.ru", "", "a.ru"} << QStringList{"", "a.ru", "b.ru"};
-    QTest::newRow("repeated entry twice")
-        << QStringList{"a.ru", "b.ru", "a.ru"} << QStringList{"a.ru", "a.ru", "b.ru"};
-    QTest::newRow("kept as typed")
-        << QStringList{" b.ru", "A&B.ru "} << QStringList{" b.ru", "A&B.ru "};
-}
-
-void ListEditorTest::addsInSortedOrder()
-{
-    QFETCH(QStringList, typed);
-    QFETCH(QStringList, listed);
-    add(typed);
-    QCOMPARE(addresses(), listed);
 }
 
 void ListEditorTest::addButtonTakesEntryUnchangedAndClearsIt()
@@ -262,12 +223,10 @@ void ListEditorTest::equalTextsAreNotRewritten()
     QCOMPARE(countChanges.count(), 1);
 }
 
-void ListEditorTest::timersTickWhileHidden()
+void ListEditorTest::pollersTickWhileHidden()
 {
-    const auto *timer1 = control<QTimer>("selectionMirror");
-    const auto *timer2 = control<QTimer>("countDisplay");
-    QCOMPARE(timer1->interval(), 50);
-    QCOMPARE(timer2->interval(), 1000);
+    QCOMPARE(control<QTimer>("selectionMirror")->interval(), 50);
+    QCOMPARE(control<QTimer>("countDisplay")->interval(), 1000);
     add({"a.ru"});
     list()->setCurrentRow(0);
     QVERIFY(!window->isVisible());
@@ -310,6 +269,7 @@ void ListEditorTest::layout()
 
     // The count box lies in front of the list, 24 px in from its right and 4 px up from its bottom.
     const QRect listRect = list()->geometry();
+    QCOMPARE(listRect.size(), QSize(289, 257)); // 15 whole rows; the 16th brings the scroll bar
     const QRect countRect = countBox()->geometry();
     QCOMPARE(listRect.right() - countRect.right(), 24);
     QCOMPARE(listRect.bottom() - countRect.bottom(), 4);
@@ -335,38 +295,6 @@ void ListEditorTest::staysOnTopWhileActive()
     QTRY_COMPARE(QApplication::activeWindow(), window);
     QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
     QVERIFY(window->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
-}
-
-void ListEditorTest::verticalScrollBarWhenRowsDoNotFit_data()
-{
-    QTest::addColumn<int>("rows");
-    QTest::addColumn<bool>("scrollBar");
-    QTest::newRow("15 rows fit") << 15 << false;
-    QTest::newRow("16th row cut") << 16 << true;
-}
-
-void ListEditorTest::verticalScrollBarWhenRowsDoNotFit()
-{
-    QFETCH(int, rows);
-    QFETCH(bool, scrollBar);
-    window->bringUp();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    for (int i = 0; i < rows; ++i)
-        list()->add(QString::number(i));
-    QCOMPARE(list()->visualItemRect(list()->item(0)).height(), SortedListBox::ItemHeight);
-    QTRY_COMPARE(list()->verticalScrollBar()->isVisible(), scrollBar);
-    QVERIFY(!list()->horizontalScrollBar()->isVisible());
-}
-
-void ListEditorTest::pressBelowLastRowSelectsIt()
-{
-    window->bringUp();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    add({"a.ru", "b.ru", "c.ru"});
-    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(10, 200));
-    QCOMPARE(list()->selectedIndex(), 2);
-    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(10, 20));
-    QCOMPARE(list()->selectedIndex(), 1);
 }
 
 QTEST_MAIN(ListEditorTest)

@@ -1,4 +1,4 @@
-// What every window shares: the enabled flag and the centring.
+// What every window shares: input switched off and on again, and the centring.
 #include "windows/programwindow.h"
 
 #include <QPushButton>
@@ -8,20 +8,20 @@
 class ProgramWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void disabledFormSwallowsInput_data();
-    void disabledFormSwallowsInput();
+    void windowWithoutInputSwallowsPresses_data();
+    void windowWithoutInputSwallowsPresses();
     void centredPosition_data();
     void centredPosition();
 };
 
-void ProgramWindowTest::disabledFormSwallowsInput_data()
+void ProgramWindowTest::windowWithoutInputSwallowsPresses_data()
 {
     QTest::addColumn<bool>("byKey");
     QTest::newRow("mouse click") << false;
     QTest::newRow("space key") << true;
 }
 
-void ProgramWindowTest::disabledFormSwallowsInput()
+void ProgramWindowTest::windowWithoutInputSwallowsPresses()
 {
     QFETCH(bool, byKey);
     ProgramWindow window;
