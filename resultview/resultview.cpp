@@ -179,11 +179,18 @@ QString ResultView::selectedText() const
 
 void ResultView::setCursorPosition(TextPosition position, bool keepAnchor)
 {
+    placeCursor(position, keepAnchor);
+    ensureCursorVisible();
+}
+
+// As setCursorPosition(), without scrolling: the mouse leaves the view where it is, as in Qt's
+// read-only views, so that a click on the row cut by the bottom edge does not move the text.
+void ResultView::placeCursor(TextPosition position, bool keepAnchor)
+{
     cursor_ = clamped(position);
     if (!keepAnchor)
         anchor_ = cursor_;
     goalX_ = -1;
-    ensureCursorVisible();
     restartBlinking();
     selectionChanged();
 }
@@ -202,7 +209,7 @@ void ResultView::selectAll()
 void ResultView::select(std::pair<TextPosition, TextPosition> range)
 {
     anchor_ = clamped(range.first);
-    setCursorPosition(range.second, true);
+    placeCursor(range.second, true);
 }
 
 void ResultView::zoomIn(float range)
@@ -666,7 +673,7 @@ void ResultView::mousePressEvent(QMouseEvent *event)
         return;
     } else {
         unit_ = Unit::Character;
-        setCursorPosition(positionAt(point));
+        placeCursor(positionAt(point));
     }
     dragging_ = true;
 }
@@ -708,7 +715,7 @@ void ResultView::extendSelection(QPoint point)
     const TextPosition at = positionAt(point);
     switch (unit_) {
     case Unit::Character:
-        setCursorPosition(at, true);
+        placeCursor(at, true);
         break;
     case Unit::Word:
         extendByWords(at, point.x() - Margin);
@@ -721,7 +728,7 @@ void ResultView::extendSelection(QPoint point)
 
 // As Qt's views extend a double-click's word: the word first selected stays selected, and the
 // selection reaches the nearer end of the word under the pointer; over the spaces between words,
-// or a word that wraps, it stays as it was.
+// or a word that wraps, it stays as it was. The X11 selection follows at once, as in Qt.
 void ResultView::extendByWords(TextPosition position, qreal x)
 {
     const auto [first, last] = unitSelected_;
@@ -737,6 +744,7 @@ void ResultView::extendByWords(TextPosition position, qreal x)
     if (x < std::min(startX, endX) || x > std::max(startX, endX))
         return;
     select({position < first ? last : first, x - startX < endX - x ? start : end});
+    offerSelection();
 }
 
 // As Qt's views extend a triple-click's line: by whole lines, the first one selected kept.
@@ -749,6 +757,7 @@ void ResultView::extendByLines(TextPosition position)
         select({last, lineAt(position).first});
     else
         select({first, lineAt(position).second});
+    offerSelection();
 }
 
 // Past the top or the bottom, the view scrolls on while the pointer stays there.
@@ -789,7 +798,7 @@ void ResultView::mouseReleaseEvent(QMouseEvent *event)
         // Pressed in the selection and let go without dragging: a click.
         mightStartDrag_ = false;
         unit_ = Unit::Character;
-        setCursorPosition(positionAt(event->position().toPoint()));
+        placeCursor(positionAt(event->position().toPoint()));
         return;
     }
     if (!dragging_)
@@ -812,7 +821,7 @@ void ResultView::mouseDoubleClickEvent(QMouseEvent *event)
     if (unit_ == Unit::Word)
         select(unitSelected_);
     else
-        setCursorPosition(at);
+        placeCursor(at);
     doubleClickedAt_ = point;
     tripleClickTimer_.start(QApplication::doubleClickInterval(), this);
     offerSelection();

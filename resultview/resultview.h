@@ -136,6 +136,7 @@ private:
     std::pair<TextPosition, TextPosition> lineAt(TextPosition position) const;
     bool scrollByKey(QKeyEvent *event);
     void scrollByWheel(qreal notches, Qt::KeyboardModifiers modifiers);
+    void placeCursor(TextPosition position, bool keepAnchor = false);
     void select(std::pair<TextPosition, TextPosition> range);
     bool inSelection(QPoint point) const;
     void startDrag();
