@@ -202,7 +202,6 @@ void ResultView::selectAll()
     goalX_ = -1;
     viewport()->update();
     selectionChanged();
-    offerSelection();
 }
 
 // The anchor at the first, the caret at the second.
@@ -553,13 +552,13 @@ bool ResultView::moveByKey(QKeyEvent *event)
     // As Qt's text cursor moves by default (Qt::LogicalMoveStyle): Right goes on in the line's
     // reading order, which in a right-to-left line is back.
     if (shown_ > 0 && rows_.text(cursor_.line).isRightToLeft()) {
-        static const std::pair<Step, Step> mirrored[] = {{Step::NextChar, Step::PreviousChar},
-                                                         {Step::PreviousChar, Step::NextChar},
-                                                         {Step::NextWord, Step::PreviousWord},
-                                                         {Step::PreviousWord, Step::NextWord}};
-        for (const auto &[from, to] : mirrored) {
-            if (step == from) {
-                step = to;
+        static const std::pair<Step, Step> mirrors[] = {{Step::NextChar, Step::PreviousChar},
+                                                        {Step::PreviousChar, Step::NextChar},
+                                                        {Step::NextWord, Step::PreviousWord},
+                                                        {Step::PreviousWord, Step::NextWord}};
+        for (const auto &[given, mirror] : mirrors) {
+            if (step == given) {
+                step = mirror;
                 break;
             }
         }
@@ -616,9 +615,11 @@ void ResultView::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Copy))
         copy();
-    else if (event->matches(QKeySequence::SelectAll))
+    else if (event->matches(QKeySequence::SelectAll)) {
+        // As in Qt's views, the X11 selection gets it too; the menu's Select All leaves it.
         selectAll();
-    else if (event->matches(QKeySequence::ZoomIn))
+        offerSelection();
+    } else if (event->matches(QKeySequence::ZoomIn))
         zoomIn();
     else if (event->matches(QKeySequence::ZoomOut))
         zoomOut();

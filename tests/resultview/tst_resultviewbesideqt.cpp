@@ -3,6 +3,7 @@
 // a copy gives, how large the text is, what the X11 selection holds and what a drag carries out.
 
 #include "resultview/resultview.h"
+#include "resultview/shownrows.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +21,7 @@
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -281,6 +283,8 @@ private slots:
     void behavesAsQPlainTextEdit();
     void movesOverCharactersAndWordsAsQt_data();
     void movesOverCharactersAndWordsAsQt();
+    void stepsOverTheCutOfALongLine_data();
+    void stepsOverTheCutOfALongLine();
     void dragScrollingSpeedsUpWithTheDistance();
     void opensTheKeyboardsMenuAtTheCaret();
 };
@@ -544,6 +548,45 @@ void ResultViewBesideQtTest::movesOverCharactersAndWordsAsQt()
         }
     }
     QCOMPARE(walks[0], walks[1]);
+}
+
+// The result view lays a line longer than ShownRows::LongestPiece out in pieces; the caret walks
+// over where one ends and the next begins as over any other place. Each row: the text around the
+// cut, and whether the walk differs from QPlainTextEdit's.
+void ResultViewBesideQtTest::stepsOverTheCutOfALongLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("differs");
+    const QString before(ShownRows::LongestPiece - 6, u'a');
+    QTest::newRow("words and an emoji sequence")
+        << before + QStringLiteral(" b c 👍🏽 cc dd") << false;
+    // ShownRows cuts a piece only between whole UTF-16 characters, not between grapheme
+    // clusters or words: a cluster or a word the cut falls in is two to the result view.
+    QTest::newRow("an emoji sequence across the cut")
+        << before + QStringLiteral(" b 👍🏽 cc dd") << true;
+    QTest::newRow("a word across the cut") << before + QStringLiteral("bbbbbbbbbb cc") << true;
+}
+
+void ResultViewBesideQtTest::stepsOverTheCutOfALongLine()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, differs);
+    Sides sides({QStringLiteral("first"), text});
+    QStringList walks[2];
+    for (int i = 0; i < 2; ++i) {
+        Side &side = *sides.all()[std::size_t(i)];
+        side.key(Qt::Key_End, Qt::ControlModifier);
+        for (const auto &[key, modifiers, times] :
+             {std::tuple{Qt::Key_Left, Qt::NoModifier, 16},
+              std::tuple{Qt::Key_Right, Qt::NoModifier, 16},
+              std::tuple{Qt::Key_Left, Qt::ControlModifier, 5}}) {
+            for (int n = 0; n < times; ++n) {
+                side.key(key, modifiers);
+                walks[i] << QString::number(side.caret().x());
+            }
+        }
+    }
+    QCOMPARE(walks[0] != walks[1], differs);
 }
 
 // Dragged past the bottom, both views scroll no faster than every 100 ms a few pixels out, and
