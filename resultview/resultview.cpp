@@ -96,6 +96,8 @@ void ResultView::clearLines()
     top_ = {};
     goalX_ = -1;
     dragging_ = false;
+    mightStartDrag_ = false;
+    unit_ = Unit::Character;
     relayOut();
     // The allocator would keep the freed memory for later: megabytes the program may not need
     // again.
@@ -776,6 +778,10 @@ void ResultView::dragTo(QPoint point)
 // from every 100 ms up to 7 px away to every millisecond 70 px away.
 void ResultView::scrollWhileDragging()
 {
+    if (!dragging_) { // the lines it selected went
+        dragScrollTimer_.stop();
+        return;
+    }
     const QRect visible = viewport()->rect();
     const int outY =
         std::max(dragAt_.y() - visible.top(), visible.bottom() - dragAt_.y()) - visible.height();
