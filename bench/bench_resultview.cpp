@@ -275,12 +275,12 @@ void mouse(QAbstractScrollArea &view, QEvent::Type type, QPoint at, Qt::MouseBut
     QCoreApplication::sendEvent(area, &event);
 }
 
-void wheel(QAbstractScrollArea &view, int degrees)
+void wheel(QAbstractScrollArea &view, int degrees, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget *area = view.viewport();
     const QPoint at = area->rect().center();
     QWheelEvent event(at, area->mapToGlobal(at), QPoint(), QPoint(0, degrees * 8), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+                      modifiers, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(area, &event);
 }
 
@@ -337,6 +337,41 @@ std::vector<Gesture> gestures()
          middle,
          {[](auto &v) { key(v, Qt::Key_PageDown, Qt::ShiftModifier); },
           [](auto &v) { key(v, Qt::Key_Up); }}},
+        {"Space,Shift+Space",
+         middle,
+         {[](auto &v) { key(v, Qt::Key_Space); },
+          [](auto &v) { key(v, Qt::Key_Space, Qt::ShiftModifier); }}},
+        {"Ctrl+Down,Ctrl+Up",
+         middle,
+         {[](auto &v) { key(v, Qt::Key_Down, Qt::ControlModifier); },
+          [](auto &v) { key(v, Qt::Key_Up, Qt::ControlModifier); }}},
+        {"Shift+WheelDown,Shift+WheelUp",
+         middle,
+         {[](auto &v) { wheel(v, -15, Qt::ShiftModifier); },
+          [](auto &v) { wheel(v, 15, Qt::ShiftModifier); }}},
+        {"Ctrl+WheelUp,Ctrl+WheelDown",
+         middle,
+         {[](auto &v) { wheel(v, 15, Qt::ControlModifier); },
+          [](auto &v) { wheel(v, -15, Qt::ControlModifier); }}},
+        // A click first: a press in the selection of the last iteration would start dragging it.
+        {"Click,DoubleClick,DragByWords",
+         middle,
+         {[=](auto &v) { mouse(v, QEvent::MouseButtonPress, topLeft, Qt::LeftButton); },
+          [=](auto &v) { mouse(v, QEvent::MouseButtonRelease, topLeft, Qt::NoButton); },
+          [=](auto &v) { mouse(v, QEvent::MouseButtonPress, topLeft, Qt::LeftButton); },
+          [=](auto &v) { mouse(v, QEvent::MouseButtonDblClick, topLeft, Qt::LeftButton); },
+          [=](auto &v) { mouse(v, QEvent::MouseMove, bottomRight, Qt::LeftButton); },
+          [=](auto &v) { mouse(v, QEvent::MouseButtonRelease, bottomRight, Qt::NoButton); }}},
+        {"Click,TripleClick,DragByLines",
+         middle,
+         {[=](auto &v) { mouse(v, QEvent::MouseButtonPress, topLeft, Qt::LeftButton); },
+          [=](auto &v) { mouse(v, QEvent::MouseButtonRelease, topLeft, Qt::NoButton); },
+          [=](auto &v) { mouse(v, QEvent::MouseButtonPress, topLeft, Qt::LeftButton); },
+          [=](auto &v) { mouse(v, QEvent::MouseButtonDblClick, topLeft, Qt::LeftButton); },
+          [=](auto &v) { mouse(v, QEvent::MouseButtonRelease, topLeft, Qt::NoButton); },
+          [=](auto &v) { mouse(v, QEvent::MouseButtonPress, topLeft, Qt::LeftButton); },
+          [=](auto &v) { mouse(v, QEvent::MouseMove, bottomRight, Qt::LeftButton); },
+          [=](auto &v) { mouse(v, QEvent::MouseButtonRelease, bottomRight, Qt::NoButton); }}},
         // A click first: a press in the selection of the last iteration would start dragging it.
         {"Click,MouseDragSelection,Ctrl+C",
          middle,

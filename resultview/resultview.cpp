@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -35,10 +36,12 @@ constexpr int Margin = 4;
 // A cleared view that held this many bytes gives the freed memory back to the system.
 constexpr std::size_t LargeContent = 1024 * 1024;
 
-// Letters, digits and the underscore make words for double-clicks and Ctrl+arrows.
-bool inWord(QChar c)
+// Whether Qt's word steps take the character for punctuation between words: a step from it
+// stops right after it.
+bool separatesWords(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'_';
+    const QTextLayout probe(QString(c) + u'a');
+    return probe.nextCursorPosition(0, QTextLayout::SkipWords) == 1;
 }
 
 QString withShortcut(const QString &text, QKeySequence::StandardKey key)
@@ -93,6 +96,8 @@ void ResultView::clearLines()
     top_ = {};
     goalX_ = -1;
     dragging_ = false;
+    mightStartDrag_ = false;
+    unit_ = Unit::Character;
     relayOut();
     // The allocator would keep the freed memory for later: megabytes the program may not need
     // again.
@@ -176,11 +181,18 @@ QString ResultView::selectedText() const
 
 void ResultView::setCursorPosition(TextPosition position, bool keepAnchor)
 {
+    placeCursor(position, keepAnchor);
+    ensureCursorVisible();
+}
+
+// As setCursorPosition(), without scrolling: the mouse leaves the view where it is, as in Qt's
+// read-only views, so that a click on the row cut by the bottom edge does not move the text.
+void ResultView::placeCursor(TextPosition position, bool keepAnchor)
+{
     cursor_ = clamped(position);
     if (!keepAnchor)
         anchor_ = cursor_;
     goalX_ = -1;
-    ensureCursorVisible();
     restartBlinking();
     selectionChanged();
 }
@@ -192,6 +204,23 @@ void ResultView::selectAll()
     goalX_ = -1;
     viewport()->update();
     selectionChanged();
+}
+
+// The anchor at the first, the caret at the second.
+void ResultView::select(std::pair<TextPosition, TextPosition> range)
+{
+    anchor_ = clamped(range.first);
+    placeCursor(range.second, true);
+}
+
+void ResultView::zoomIn(float range)
+{
+    QFont zoomed = font();
+    const qreal size = zoomed.pointSizeF() + range;
+    if (range == 0 || size <= 0)
+        return;
+    zoomed.setPointSizeF(size);
+    setFont(zoomed);
 }
 
 void ResultView::copy()
@@ -400,50 +429,70 @@ TextPosition ResultView::positionOfOffset(qsizetype offset) const
     return clamped({line, offset - lines_->offsetOf(line)});
 }
 
-TextPosition ResultView::nextCharacter(TextPosition position, int direction) const
+// A step as Qt's text cursor takes it, from the line's own layout: over a grapheme cluster (a
+// letter with its combining marks, an Indic or Thai cluster, an emoji sequence) or a word; from
+// either end of a line to the line next to it.
+TextPosition ResultView::nextCursorPosition(TextPosition position, int direction,
+                                            QTextLayout::CursorMode mode) const
 {
     if (shown_ == 0)
         return {};
-    const QString &text = rows_.text(position.line);
-    if (direction > 0) {
-        if (position.column >= text.size())
-            return position.line + 1 < shown_ ? TextPosition{position.line + 1, 0} : position;
-        // Over both halves of a surrogate pair.
-        const bool pair =
-            text.at(position.column).isHighSurrogate() && position.column + 1 < text.size();
-        return {position.line, position.column + (pair ? 2 : 1)};
-    }
-    if (position.column == 0)
+    if (direction > 0 && position.column >= rows_.text(position.line).size())
+        return position.line + 1 < shown_ ? TextPosition{position.line + 1, 0} : position;
+    if (direction < 0 && position.column == 0)
         return position.line > 0
                    ? TextPosition{position.line - 1, rows_.text(position.line - 1).size()}
                    : position;
-    const bool pair = position.column >= 2 && text.at(position.column - 1).isLowSurrogate();
-    return {position.line, position.column - (pair ? 2 : 1)};
+    // Of a line in pieces, the piece the step leaves: back from a piece's start, the one before.
+    int piece = rows_.rowOf(position).piece;
+    if (direction < 0 && position.column == rows_.pieceStart(position.line, piece))
+        --piece;
+    const qsizetype start = rows_.pieceStart(position.line, piece);
+    const QTextLayout &layout = rows_.layout(position.line, piece);
+    const int at = int(position.column - start);
+    return {position.line, start + (direction > 0 ? layout.nextCursorPosition(at, mode)
+                                                  : layout.previousCursorPosition(at, mode))};
 }
 
-// To the start of the next word, or of this or the previous one, as Ctrl+arrows go.
-TextPosition ResultView::nextWord(TextPosition position, int direction) const
+// Where the word from `position` ends, as QTextCursor::EndOfWord has it: a word step goes past the
+// spaces after the word too.
+TextPosition ResultView::wordEnd(TextPosition position) const
 {
-    if (shown_ == 0)
-        return {};
+    const TextPosition next = nextCursorPosition(position, 1, QTextLayout::SkipWords);
+    if (next.line != position.line)
+        return position;
     const QString &text = rows_.text(position.line);
-    qsizetype at = position.column;
-    if (direction > 0) {
-        if (at >= text.size())
-            return nextCharacter(position, 1);
-        while (at < text.size() && inWord(text.at(at)))
-            ++at;
-        while (at < text.size() && !inWord(text.at(at)))
-            ++at;
-        return {position.line, at};
+    qsizetype end = next.column;
+    while (end > position.column && text.at(end - 1).isSpace())
+        --end;
+    return {position.line, end};
+}
+
+// The word a double-click selects, as QTextCursor::WordUnderCursor: back to the start of the
+// word at or before the position, then to its end. Past the end of a line, only a word that ends
+// the line.
+std::pair<TextPosition, TextPosition> ResultView::wordAt(TextPosition position) const
+{
+    const QString &text = rows_.text(position.line);
+    TextPosition start = position;
+    if (position.column >= text.size()) {
+        if (text.isEmpty() || text.back().isSpace() || separatesWords(text.back()))
+            return {position, position};
+        start = nextCursorPosition(position, -1, QTextLayout::SkipWords);
+    } else if (position.column > 0) {
+        start =
+            nextCursorPosition({position.line, position.column + 1}, -1, QTextLayout::SkipWords);
     }
-    if (at == 0)
-        return nextCharacter(position, -1);
-    while (at > 0 && !inWord(text.at(at - 1)))
-        --at;
-    while (at > 0 && inWord(text.at(at - 1)))
-        --at;
-    return {position.line, at};
+    return {start, wordEnd(start)};
+}
+
+// A line with the LF after it, as a triple-click selects it; the last line has none.
+std::pair<TextPosition, TextPosition> ResultView::lineAt(TextPosition position) const
+{
+    const TextPosition start{position.line, 0};
+    return {start, position.line + 1 < shown_
+                       ? TextPosition{position.line + 1, 0}
+                       : TextPosition{position.line, rows_.text(position.line).size()}};
 }
 
 // By rows, keeping the caret's x; past either end, to that end.
@@ -501,18 +550,39 @@ bool ResultView::moveByKey(QKeyEvent *event)
     const bool keep = event->matches(key->select);
     const TextPosition from = std::min(cursor_, anchor_);
     const TextPosition to = std::max(cursor_, anchor_);
-    switch (key->step) {
+    Step step = key->step;
+    // As Qt's text cursor moves by default (Qt::LogicalMoveStyle): Right goes on in the line's
+    // reading order, which in a right-to-left line is back.
+    if (shown_ > 0 && rows_.text(cursor_.line).isRightToLeft()) {
+        static const std::pair<Step, Step> mirrors[] = {{Step::NextChar, Step::PreviousChar},
+                                                        {Step::PreviousChar, Step::NextChar},
+                                                        {Step::NextWord, Step::PreviousWord},
+                                                        {Step::PreviousWord, Step::NextWord}};
+        for (const auto &[given, mirror] : mirrors) {
+            if (step == given) {
+                step = mirror;
+                break;
+            }
+        }
+    }
+    switch (step) {
     case Step::NextChar:
-        setCursorPosition(hasSelection() && !keep ? to : nextCharacter(cursor_, 1), keep);
+        setCursorPosition(hasSelection() && !keep
+                              ? to
+                              : nextCursorPosition(cursor_, 1, QTextLayout::SkipCharacters),
+                          keep);
         break;
     case Step::PreviousChar:
-        setCursorPosition(hasSelection() && !keep ? from : nextCharacter(cursor_, -1), keep);
+        setCursorPosition(hasSelection() && !keep
+                              ? from
+                              : nextCursorPosition(cursor_, -1, QTextLayout::SkipCharacters),
+                          keep);
         break;
     case Step::NextWord:
-        setCursorPosition(nextWord(cursor_, 1), keep);
+        setCursorPosition(nextCursorPosition(cursor_, 1, QTextLayout::SkipWords), keep);
         break;
     case Step::PreviousWord:
-        setCursorPosition(nextWord(cursor_, -1), keep);
+        setCursorPosition(nextCursorPosition(cursor_, -1, QTextLayout::SkipWords), keep);
         break;
     case Step::NextRow:
     case Step::PreviousRow:
@@ -547,77 +617,263 @@ void ResultView::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Copy))
         copy();
-    else if (event->matches(QKeySequence::SelectAll))
+    else if (event->matches(QKeySequence::SelectAll)) {
+        // As in Qt's views, the X11 selection gets it too; the menu's Select All leaves it.
         selectAll();
-    else if (!moveByKey(event)) {
+        offerSelection();
+    } else if (event->matches(QKeySequence::ZoomIn))
+        zoomIn();
+    else if (event->matches(QKeySequence::ZoomOut))
+        zoomOut();
+    else if (!moveByKey(event) && !scrollByKey(event)) {
         event->ignore();
         return;
     }
     event->accept();
 }
 
+// The keys a read-only QPlainTextEdit scrolls with, leaving the caret where it is: Space pages
+// down and Shift+Space up; Up and Down with a modifier the cursor keys do not take scroll a row,
+// as in any scroll area.
+bool ResultView::scrollByKey(QKeyEvent *event)
+{
+    QAbstractSlider::SliderAction action;
+    switch (event->key()) {
+    case Qt::Key_Space:
+        action = event->modifiers() & Qt::ShiftModifier ? QAbstractSlider::SliderPageStepSub
+                                                        : QAbstractSlider::SliderPageStepAdd;
+        break;
+    case Qt::Key_Up:
+        action = QAbstractSlider::SliderSingleStepSub;
+        break;
+    case Qt::Key_Down:
+        action = QAbstractSlider::SliderSingleStepAdd;
+        break;
+    default:
+        return false;
+    }
+    verticalScrollBar()->triggerAction(action);
+    return true;
+}
+
 void ResultView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    setCursorPosition(positionAt(event->position().toPoint()),
-                      event->modifiers() & Qt::ShiftModifier);
+    const QPoint point = event->position().toPoint();
+    pressedAt_ = point;
+    mightStartDrag_ = false;
+    if (tripleClickTimer_.isActive() &&
+        (point - doubleClickedAt_).manhattanLength() < QApplication::startDragDistance()) {
+        tripleClickTimer_.stop();
+        unit_ = Unit::Line;
+        unitSelected_ = lineAt(cursor_);
+        select(unitSelected_);
+    } else if (event->modifiers() == Qt::ShiftModifier) {
+        extendSelection(point);
+    } else if (hasSelection() && inSelection(point)) {
+        mightStartDrag_ = true;
+        return;
+    } else {
+        unit_ = Unit::Character;
+        placeCursor(positionAt(point));
+    }
     dragging_ = true;
+}
+
+// As Qt's views take a press: anywhere from the selection's start to its end, it may begin
+// dragging the selection out.
+bool ResultView::inSelection(QPoint point) const
+{
+    const TextPosition at = positionAt(point);
+    return at >= std::min(cursor_, anchor_) && at <= std::max(cursor_, anchor_);
+}
+
+// Out to another program as a copy: nothing here can be moved away.
+void ResultView::startDrag()
+{
+    mightStartDrag_ = false;
+    dragging_ = false;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(copiedSelection());
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void ResultView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (dragging_ && (event->buttons() & Qt::LeftButton))
-        dragTo(event->position().toPoint());
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint point = event->position().toPoint();
+    if (mightStartDrag_) {
+        if ((point - pressedAt_).manhattanLength() > QApplication::startDragDistance())
+            startDrag();
+    } else if (dragging_) {
+        dragTo(point);
+    }
 }
 
-// Dragging past the top or the bottom scrolls on while the pointer stays there.
+// To where the pointer is, by what the press selected: characters, words or lines.
+void ResultView::extendSelection(QPoint point)
+{
+    const TextPosition at = positionAt(point);
+    switch (unit_) {
+    case Unit::Character:
+        placeCursor(at, true);
+        break;
+    case Unit::Word:
+        extendByWords(at, point.x() - Margin);
+        break;
+    case Unit::Line:
+        extendByLines(at);
+        break;
+    }
+}
+
+// As Qt's views extend a double-click's word: the word first selected stays selected, and the
+// selection reaches the nearer end of the word under the pointer; over the spaces between words,
+// or a word that wraps, it stays as it was. The X11 selection follows at once, as in Qt.
+void ResultView::extendByWords(TextPosition position, qreal x)
+{
+    const auto [first, last] = unitSelected_;
+    if (position >= first && position <= last) {
+        select(unitSelected_);
+        return;
+    }
+    const auto [start, end] = wordAt(position);
+    if (start == end || rows_.rowOf(start) != rows_.rowOf(end))
+        return;
+    const qreal startX = rows_.xOf(start);
+    const qreal endX = rows_.xOf(end);
+    if (x < std::min(startX, endX) || x > std::max(startX, endX))
+        return;
+    select({position < first ? last : first, x - startX < endX - x ? start : end});
+    offerSelection();
+}
+
+// As Qt's views extend a triple-click's line: by whole lines, the first one selected kept.
+void ResultView::extendByLines(TextPosition position)
+{
+    const auto [first, last] = unitSelected_;
+    if (position >= first && position <= last)
+        select(unitSelected_);
+    else if (position < first)
+        select({last, lineAt(position).first});
+    else
+        select({first, lineAt(position).second});
+    offerSelection();
+}
+
+// Past the top or the bottom, the view scrolls on while the pointer stays there.
 void ResultView::dragTo(QPoint point)
 {
     dragAt_ = point;
-    if (point.y() < 0 || point.y() >= viewport()->height()) {
-        if (!dragScrollTimer_.isActive())
-            dragScrollTimer_.start(50, this);
-    } else {
+    if (viewport()->rect().contains(point))
         dragScrollTimer_.stop();
+    else if (!dragScrollTimer_.isActive())
+        dragScrollTimer_.start(100, this);
+    extendSelection(point);
+}
+
+// As fast as Qt's text views scroll then: a row at a time, sooner the farther the pointer is out,
+// from every 100 ms up to 7 px away to every millisecond 70 px away.
+void ResultView::scrollWhileDragging()
+{
+    if (!dragging_) { // the lines it selected went
+        dragScrollTimer_.stop();
+        return;
     }
-    setCursorPosition(positionAt(point), true);
+    const QRect visible = viewport()->rect();
+    const int outY =
+        std::max(dragAt_.y() - visible.top(), visible.bottom() - dragAt_.y()) - visible.height();
+    const int outX =
+        std::max(dragAt_.x() - visible.left(), visible.right() - dragAt_.x()) - visible.width();
+    const int out = std::max(outX, outY);
+    if (out < 0)
+        return;
+    const int distance = std::max(out, 7);
+    dragScrollTimer_.start(4900 / (distance * distance), this);
+    if (outY > 0)
+        scrollRows(dragAt_.y() < visible.center().y() ? -1 : 1);
+    extendSelection(dragAt_);
 }
 
 void ResultView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !dragging_)
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (mightStartDrag_) {
+        // Pressed in the selection and let go without dragging: a click.
+        mightStartDrag_ = false;
+        unit_ = Unit::Character;
+        placeCursor(positionAt(event->position().toPoint()));
+        return;
+    }
+    if (!dragging_)
         return;
     dragging_ = false;
     dragScrollTimer_.stop();
     offerSelection();
 }
 
+// Selects the word; a third click soon after, on the same spot, selects the line.
 void ResultView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || shown_ == 0)
         return;
-    const TextPosition at = positionAt(event->position().toPoint());
-    const QString &text = rows_.text(at.line);
-    qsizetype start = at.column;
-    qsizetype end = at.column;
-    while (start > 0 && inWord(text.at(start - 1)))
-        --start;
-    while (end < text.size() && inWord(text.at(end)))
-        ++end;
-    setCursorPosition({at.line, start});
-    setCursorPosition({at.line, end}, true);
-    dragging_ = false;
+    mightStartDrag_ = false;
+    const QPoint point = event->position().toPoint();
+    const TextPosition at = positionAt(point);
+    unitSelected_ = wordAt(at);
+    unit_ = unitSelected_.first == unitSelected_.second ? Unit::Character : Unit::Word;
+    if (unit_ == Unit::Word)
+        select(unitSelected_);
+    else
+        placeCursor(at);
+    doubleClickedAt_ = point;
+    tripleClickTimer_.start(QApplication::doubleClickInterval(), this);
     offerSelection();
 }
 
+// As a read-only QPlainTextEdit takes the wheel: with Ctrl it zooms, a step of the font's size a
+// notch.
 void ResultView::wheelEvent(QWheelEvent *event)
 {
-    wheelRest_ += event->angleDelta().y();
-    const int notches = wheelRest_ / 120;
-    wheelRest_ -= notches * 120;
-    scrollRows(-notches * QApplication::wheelScrollLines());
+    const QPoint angle = event->angleDelta();
+    if (event->modifiers() & Qt::ControlModifier)
+        zoomIn(float(angle.y()) / 120);
+    else if (std::abs(angle.x()) <= std::abs(angle.y()))
+        scrollByWheel(angle.y() / 120.0, event->modifiers());
     event->accept();
+}
+
+// As QScrollBar takes the wheel: a notch scrolls wheelScrollLines() rows, and what a touchpad or a
+// high-resolution wheel turns by less adds up until it makes a row; with Shift, a notch scrolls a
+// page. At most a page at a time.
+void ResultView::scrollByWheel(qreal notches, Qt::KeyboardModifiers modifiers)
+{
+    const int page = pageRows();
+    int rows;
+    if (modifiers & Qt::ShiftModifier) {
+        rows = int(notches * page);
+        wheelRest_ = 0;
+    } else {
+        if (wheelRest_ * notches < 0) // turned the other way
+            wheelRest_ = 0;
+        wheelRest_ += notches * QApplication::wheelScrollLines();
+        rows = int(wheelRest_);
+        wheelRest_ -= rows;
+    }
+    scrollRows(-std::clamp(rows, -page, page));
+    // What is left waits for more turning, but not at the end it would scroll past.
+    if (notches > 0 ? top_ == Row{} : top_ >= endTop_)
+        wheelRest_ = 0;
+}
+
+QVariant ResultView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImCursorRectangle)
+        return cursorRect().translated(viewport()->pos());
+    return QAbstractScrollArea::inputMethodQuery(query);
 }
 
 // Qt's own texts for a read-only text view, in the program's language as Qt's translations
@@ -676,8 +932,9 @@ void ResultView::timerEvent(QTimerEvent *event)
         caretOn_ = !caretOn_;
         viewport()->update(cursorRect().adjusted(-1, 0, 1, 0));
     } else if (event->timerId() == dragScrollTimer_.timerId()) {
-        scrollRows(dragAt_.y() < 0 ? -1 : 1);
-        setCursorPosition(positionAt(dragAt_), true);
+        scrollWhileDragging();
+    } else if (event->timerId() == tripleClickTimer_.timerId()) {
+        tripleClickTimer_.stop();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }

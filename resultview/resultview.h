@@ -8,10 +8,12 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QPointer>
+#include <QTextLayout>
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CopiedText;
@@ -76,6 +78,9 @@ public:
     QString selectedText() const;
     void selectAll();
     void copy();
+    // As QPlainTextEdit's: the font's point size grows, or shrinks, by `range`.
+    void zoomIn(float range = 1);
+    void zoomOut(float range = 1) { zoomIn(-range); }
     // For tests: the line that shows at the top, where the viewport's rows begin.
     qsizetype topLine() const { return top_.line; }
     // In viewport coordinates: the caret's rectangle, a character's, and what lies at a point.
@@ -88,6 +93,9 @@ public:
     qsizetype characterCount() const;
     qsizetype offsetOf(TextPosition position) const;
     TextPosition positionOfOffset(qsizetype offset) const;
+
+    // The caret's rectangle, for the keyboard's context menu and input methods.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     bool event(QEvent *event) override;
@@ -121,9 +129,23 @@ private:
     void moveCursorByRows(int rows, bool keepAnchor);
     bool moveByKey(QKeyEvent *event);
     TextPosition clamped(TextPosition position) const;
-    TextPosition nextCharacter(TextPosition position, int direction) const;
-    TextPosition nextWord(TextPosition position, int direction) const;
+    TextPosition nextCursorPosition(TextPosition position, int direction,
+                                    QTextLayout::CursorMode mode) const;
+    TextPosition wordEnd(TextPosition position) const;
+    std::pair<TextPosition, TextPosition> wordAt(TextPosition position) const;
+    std::pair<TextPosition, TextPosition> lineAt(TextPosition position) const;
+    bool scrollByKey(QKeyEvent *event);
+    void scrollByWheel(qreal notches, Qt::KeyboardModifiers modifiers);
+    void placeCursor(TextPosition position, bool keepAnchor = false);
+    void select(std::pair<TextPosition, TextPosition> range);
+    bool inSelection(QPoint point) const;
+    void startDrag();
+    void selectOnPress(QMouseEvent *event);
+    void extendSelection(QPoint point);
+    void extendByWords(TextPosition position, qreal x);
+    void extendByLines(TextPosition position);
     void dragTo(QPoint point);
+    void scrollWhileDragging();
     void selectionChanged();
     void restartBlinking();
     CopiedText *copiedSelection();
@@ -142,10 +164,17 @@ private:
     qreal goalX_ = -1; // where Up and Down keep the caret; none when negative
     bool syncingScrollBar_ = false;
     bool dragging_ = false;
+    bool mightStartDrag_ = false; // pressed in the selection: a move may drag it out
     bool caretOn_ = false;
-    int wheelRest_ = 0; // eighths of a degree not yet scrolled
+    qreal wheelRest_ = 0; // rows the wheel turned that are not yet scrolled
+    // What a double or a triple click selected: a drag or a Shift+click extends by its unit.
+    enum class Unit { Character, Word, Line } unit_ = Unit::Character;
+    std::pair<TextPosition, TextPosition> unitSelected_;
+    QPoint pressedAt_;
+    QPoint doubleClickedAt_;
     QPoint dragAt_;
     QBasicTimer blinkTimer_;
     QBasicTimer dragScrollTimer_;
+    QBasicTimer tripleClickTimer_;
     std::vector<QPointer<CopiedText>> copies_; // that still read from the lines
 };

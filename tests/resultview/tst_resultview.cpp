@@ -89,6 +89,7 @@ private slots:
     void movesWithTheKeys();
     void pageKeysMoveByAPage();
     void selectsWithTheMouseAndScrollsWithTheWheel();
+    void stopsDragScrollingWhenANewRunClears();
     void picturesInLongLines_data();
     void picturesInLongLines();
     void scrollsToTheEnd();
@@ -468,6 +469,25 @@ void ResultViewTest::selectsWithTheMouseAndScrollsWithTheWheel()
     QCOMPARE(view.verticalScrollBar()->value(), QApplication::wheelScrollLines());
     turnWheel(15);
     QCOMPARE(view.verticalScrollBar()->value(), 0);
+}
+
+// A run that clears the view while a selection is dragged past the bottom ends the drag: the new
+// lines neither scroll nor get selected.
+void ResultViewTest::stopsDragScrollingWhenANewRunClears()
+{
+    ResultView view;
+    showLikeTheForm(view, numberedLines(200));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    QWidget *area = view.viewport();
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(area, QPoint(10, area->height() + 60));
+    view.clearLines();
+    view.appendLines(numberedLines(200));
+    view.setCursorPosition({});
+    QTest::qWait(300);
+    QCOMPARE(view.topLine(), 0);
+    QVERIFY(!view.hasSelection());
 }
 
 // Long lines are checked eight bytes at a time: a byte to show as a picture anywhere in a word.

@@ -1,0 +1,642 @@
+// The result view given the same gestures as a read-only QPlainTextEdit holding the same text, in
+// the same font and size: what each then has selected, where its caret and its top row are, what
+// a copy gives, how large the text is, what the X11 selection holds and what a drag carries out.
+
+#include "resultview/resultview.h"
+#include "resultview/shownrows.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDebug>
+#include <QDrag>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QWheelEvent>
+#include <functional>
+#include <memory>
+#include <tuple>
+
+namespace {
+
+// From line to line, DejaVu Sans is 14 px at 9 points and 15.125 px at 10 points.
+QFont sharedFont(int points = 9)
+{
+    return QFont(QStringLiteral("DejaVu Sans"), points);
+}
+
+// One of the two views, driven the same way: points are found from text positions, so that a
+// gesture lands on the same character in both.
+class Side {
+public:
+    virtual ~Side() = default;
+    virtual QAbstractScrollArea &widget() = 0;
+    // In the viewport: the left edge of the character at the column, half-way down its row.
+    virtual QPoint edge(int line, int column) = 0;
+    virtual QRect caretRect() = 0;
+    virtual QString selected() = 0;
+    virtual QPoint caret() = 0; // column, line
+    virtual int topRow() = 0;
+    virtual void setText(const QStringList &lines) = 0;
+
+    QWidget *area() { return widget().viewport(); }
+    // A quarter into a character of a left-to-right line: a click there goes before the
+    // character in both views, whichever way each rounds a pixel.
+    QPoint at(int line, int column)
+    {
+        const QPoint left = edge(line, column);
+        return QPoint(left.x() + std::max(1, (edge(line, column + 1).x() - left.x()) / 4),
+                      left.y());
+    }
+    int rowHeight() { return widget().fontMetrics().lineSpacing(); }
+
+    void press(QPoint point, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mousePress(area(), Qt::LeftButton, modifiers, point);
+    }
+    void move(QPoint point)
+    {
+        QMouseEvent event(QEvent::MouseMove, point, area()->mapToGlobal(point), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(area(), &event);
+    }
+    void release(QPoint point) { QTest::mouseRelease(area(), Qt::LeftButton, {}, point); }
+    void click(QPoint point, Qt::KeyboardModifiers modifiers = {})
+    {
+        press(point, modifiers);
+        release(point);
+    }
+    // As the platform delivers one: press, release, press, the double-click; the button stays
+    // down.
+    void doubleClick(QPoint point)
+    {
+        click(point);
+        press(point);
+        QMouseEvent event(QEvent::MouseButtonDblClick, point, area()->mapToGlobal(point),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(area(), &event);
+    }
+    void tripleClick(QPoint point)
+    {
+        doubleClick(point);
+        release(point);
+        press(point);
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(&widget(), key, modifiers);
+    }
+    void wheel(int eighths, Qt::KeyboardModifiers modifiers = {})
+    {
+        const QPoint point = area()->rect().center();
+        QWheelEvent event(point, area()->mapToGlobal(point), QPoint(), QPoint(0, eighths),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(area(), &event);
+    }
+    QString copied()
+    {
+        QGuiApplication::clipboard()->clear();
+        key(Qt::Key_C, Qt::ControlModifier);
+        return QGuiApplication::clipboard()->text();
+    }
+    qreal zoom() { return widget().font().pointSizeF(); }
+};
+
+class ResultViewSide : public Side {
+public:
+    ResultView view;
+
+    QAbstractScrollArea &widget() override { return view; }
+    QPoint edge(int line, int column) override
+    {
+        const QRect r = view.characterRect({line, column});
+        return QPoint(r.left(), r.center().y());
+    }
+    QRect caretRect() override { return view.cursorRect(); }
+    QString selected() override { return view.selectedText(); }
+    QPoint caret() override
+    {
+        return QPoint(int(view.cursorPosition().column), int(view.cursorPosition().line));
+    }
+    int topRow() override { return int(view.topLine()); }
+    void setText(const QStringList &lines) override
+    {
+        view.clearLines();
+        for (const QString &line : lines)
+            view.appendLine(line.toStdString());
+        view.showAppended();
+        view.setCursorPosition({});
+    }
+};
+
+class PlainTextEditSide : public Side {
+public:
+    QPlainTextEdit edit;
+
+    // Read-only, and, as the result view, with a keyboard caret.
+    explicit PlainTextEditSide(const ResultView &like)
+    {
+        edit.setReadOnly(true);
+        edit.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        edit.setFrameStyle(like.frameStyle());
+        edit.setLineWidth(like.lineWidth());
+        edit.setVerticalScrollBarPolicy(like.verticalScrollBarPolicy());
+        edit.setHorizontalScrollBarPolicy(like.horizontalScrollBarPolicy());
+        edit.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+    QAbstractScrollArea &widget() override { return edit; }
+    QPoint edge(int line, int column) override
+    {
+        QTextCursor cursor(edit.document()->findBlockByNumber(line));
+        cursor.setPosition(cursor.position() + column);
+        const QRect r = edit.cursorRect(cursor);
+        return QPoint(r.left(), r.center().y());
+    }
+    QRect caretRect() override { return edit.cursorRect(); }
+    QString selected() override
+    {
+        return edit.textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
+    }
+    QPoint caret() override
+    {
+        return QPoint(edit.textCursor().positionInBlock(), edit.textCursor().blockNumber());
+    }
+    int topRow() override { return edit.verticalScrollBar()->value(); }
+    void setText(const QStringList &lines) override { edit.setPlainText(lines.join(u'\n')); }
+};
+
+struct Sides {
+    ResultViewSide view;
+    PlainTextEditSide edit{view.view};
+
+    explicit Sides(const QStringList &lines, const QFont &font = sharedFont())
+    {
+        for (Side *side : all()) {
+            side->widget().setFont(font);
+            side->widget().resize(433, 209);
+            side->widget().show();
+            side->setText(lines);
+        }
+    }
+    std::array<Side *, 2> all() { return {&view, &edit}; }
+};
+
+using Gesture = std::function<void(Side &)>;
+
+// What a gesture left, as each view has it.
+struct Outcome {
+    QString selected;
+    QPoint caret;
+    int topRow;
+    QString copied;
+    qreal zoom;
+    QString primary;
+    QString dragged;
+};
+
+// The text dragged out by the gesture, if it starts a drag: read while the drag runs (a platform
+// with a real drag waits for the drop, so the drag is cancelled then) or once it has returned.
+QString draggedBy(Side &side, const Gesture &gesture)
+{
+    QString dragged;
+    auto read = [&side, &dragged] {
+        if (auto *drag = side.widget().findChild<QDrag *>(); drag && dragged.isEmpty())
+            dragged = drag->mimeData()->text();
+    };
+    QTimer::singleShot(100, &side.widget(), [&side, read] {
+        read();
+        if (side.widget().findChild<QDrag *>())
+            QDrag::cancel();
+    });
+    gesture(side);
+    read();
+    QTest::qWait(150);
+    return dragged;
+}
+
+Outcome outcomeOf(Side &side, const Gesture &gesture)
+{
+    Outcome o;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection())
+        clipboard->clear(QClipboard::Selection);
+    o.dragged = draggedBy(side, gesture);
+    o.selected = side.selected();
+    o.caret = side.caret();
+    o.topRow = side.topRow();
+    o.zoom = side.zoom();
+    o.primary = clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString();
+    o.copied = side.copied();
+    return o;
+}
+
+// A whois reply as a registry sends it, long enough to scroll.
+QStringList reply()
+{
+    QStringList lines = {
+        QStringLiteral("domain:        EXAMPLE.RU"),
+        QStringLiteral("nserver:       ns1.example.ru."),
+        QStringLiteral("state:         REGISTERED, DELEGATED, VERIFIED"),
+        QStringLiteral("e-mail:        info@example.ru"),
+        QStringLiteral("Registrant:"),
+        QString(),
+        QStringLiteral("created:       2001-01-01T00:00:00Z"),
+    };
+    for (int i = 0; i < 120; ++i)
+        lines.append(QStringLiteral("remarks:       line %1 of the reply").arg(i));
+    lines.append(QStringLiteral("Last update of WHOIS database: 2026-12-25"));
+    return lines;
+}
+
+template <typename T> QString described(const T &value)
+{
+    QString text;
+    QDebug(&text) << value;
+    return text;
+}
+
+QPoint right(QPoint p, int dx)
+{
+    return p + QPoint(dx, 0);
+}
+
+QPoint below(QPoint p, int dy)
+{
+    return p + QPoint(0, dy);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Gesture)
+
+class ResultViewBesideQtTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void behavesAsQPlainTextEdit_data();
+    void behavesAsQPlainTextEdit();
+    void movesOverCharactersAndWordsAsQt_data();
+    void movesOverCharactersAndWordsAsQt();
+    void stepsOverTheCutOfALongLine_data();
+    void stepsOverTheCutOfALongLine();
+    void dragScrollingSpeedsUpWithTheDistance();
+    void opensTheKeyboardsMenuAtTheCaret();
+};
+
+void ResultViewBesideQtTest::initTestCase()
+{
+    QApplication::setStartDragDistance(10);
+}
+
+// Each row: a gesture, the font's size, and what of the outcome differs from QPlainTextEdit's on
+// purpose.
+void ResultViewBesideQtTest::behavesAsQPlainTextEdit_data()
+{
+    QTest::addColumn<Gesture>("gesture");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QStringList>("differs");
+    const QStringList same;
+    const auto row = [](const char *name, Gesture gesture, const QStringList &differs = {},
+                        int points = 9) { QTest::newRow(name) << gesture << points << differs; };
+
+    row("click", [](Side &s) { s.click(s.at(1, 18)); });
+    row("click on the row cut by the bottom edge",
+        [](Side &s) { s.click(below(s.edge(0, 3), s.area()->height() - 12)); });
+    row("drag over lines", [](Side &s) {
+        s.press(s.at(0, 2));
+        s.move(s.at(2, 20));
+        s.release(s.at(2, 20));
+    });
+    row("Shift+click", [](Side &s) {
+        s.click(s.at(0, 3));
+        s.click(s.at(3, 10), Qt::ShiftModifier);
+    });
+    row("double-click a word", [](Side &s) {
+        s.doubleClick(s.at(0, 17));
+        s.release(s.at(0, 17));
+    });
+    row("double-click a dotted name", [](Side &s) {
+        s.doubleClick(s.at(1, 20));
+        s.release(s.at(1, 20));
+    });
+    row("double-click a comma", [](Side &s) {
+        s.doubleClick(s.at(2, 25));
+        s.release(s.at(2, 25));
+    });
+    row("double-click a space between words", [](Side &s) {
+        s.doubleClick(s.at(2, 26));
+        s.release(s.at(2, 26));
+    });
+    row("double-click an empty line", [](Side &s) { s.doubleClick(s.edge(5, 0)); });
+    row("double-click past a colon ending the line",
+        [](Side &s) { s.doubleClick(right(s.edge(4, 11), 30)); });
+    row("double-click past a word ending the line",
+        [](Side &s) { s.doubleClick(right(s.edge(0, 25), 30)); });
+    row("double-click, drag on by words", [](Side &s) {
+        s.doubleClick(s.at(2, 17));
+        s.move(s.at(2, 33));
+        s.release(s.at(2, 33));
+    });
+    row("double-click, drag back by words", [](Side &s) {
+        s.doubleClick(s.at(2, 30));
+        s.move(s.at(2, 16));
+        s.release(s.at(2, 16));
+    });
+    row("double-click, drag onto spaces", [](Side &s) {
+        s.doubleClick(s.at(2, 17));
+        s.move(s.at(2, 33));
+        s.move(s.at(2, 26));
+        s.release(s.at(2, 26));
+    });
+    row("double-click, drag to the next line", [](Side &s) {
+        s.doubleClick(s.at(1, 17));
+        s.move(s.at(2, 23));
+    });
+    row("double-click, Shift+click", [](Side &s) {
+        s.doubleClick(s.at(2, 16));
+        s.release(s.at(2, 16));
+        s.click(s.at(2, 40), Qt::ShiftModifier);
+    });
+    row("triple-click", [](Side &s) {
+        s.tripleClick(s.at(1, 17));
+        s.release(s.at(1, 17));
+    });
+    row("triple-click the last line", [](Side &s) {
+        s.key(Qt::Key_End, Qt::ControlModifier);
+        s.tripleClick(s.at(127, 5));
+        s.release(s.at(127, 5));
+    });
+    row("triple-click, drag down by lines", [](Side &s) {
+        s.tripleClick(s.at(1, 17));
+        s.move(s.at(3, 4));
+        s.release(s.at(3, 4));
+    });
+    row("triple-click, drag up by lines", [](Side &s) {
+        s.tripleClick(s.at(3, 17));
+        s.move(s.at(1, 4));
+        s.release(s.at(1, 4));
+    });
+    row("triple-click, Shift+click", [](Side &s) {
+        s.tripleClick(s.at(1, 17));
+        s.release(s.at(1, 17));
+        s.click(s.at(3, 2), Qt::ShiftModifier);
+    });
+    row("click in the selection", [](Side &s) {
+        s.doubleClick(s.at(2, 16));
+        s.release(s.at(2, 16));
+        s.click(s.at(2, 18));
+    });
+    // The platform's drag takes the release.
+    row("drag the selection out", [](Side &s) {
+        s.doubleClick(s.at(2, 16));
+        s.release(s.at(2, 16));
+        s.press(s.at(2, 18));
+        s.move(right(s.at(2, 18), 40));
+    });
+    row("move less than the drag distance in the selection", [](Side &s) {
+        s.doubleClick(s.at(2, 16));
+        s.release(s.at(2, 16));
+        s.press(s.at(2, 18));
+        s.move(right(s.at(2, 18), 4));
+        s.release(right(s.at(2, 18), 4));
+    });
+    row("Ctrl+A", [](Side &s) { s.key(Qt::Key_A, Qt::ControlModifier); });
+    row("Shift+Down, Shift+End", [](Side &s) {
+        s.key(Qt::Key_Down, Qt::ShiftModifier);
+        s.key(Qt::Key_End, Qt::ShiftModifier);
+    });
+    row("Ctrl+Right twice, Shift+Ctrl+Left", [](Side &s) {
+        s.key(Qt::Key_Down);
+        s.key(Qt::Key_Right, Qt::ControlModifier);
+        s.key(Qt::Key_Right, Qt::ControlModifier);
+        s.key(Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier);
+    });
+    row("Ctrl+End", [](Side &s) { s.key(Qt::Key_End, Qt::ControlModifier); });
+    row("PageDown twice, PageUp", [](Side &s) {
+        s.key(Qt::Key_PageDown);
+        s.key(Qt::Key_PageDown);
+        s.key(Qt::Key_PageUp);
+    });
+    row("Space twice, Shift+Space", [](Side &s) {
+        s.key(Qt::Key_Space);
+        s.key(Qt::Key_Space);
+        s.key(Qt::Key_Space, Qt::ShiftModifier);
+    });
+    row("Ctrl+Down three times, Ctrl+Up", [](Side &s) {
+        for (int i = 0; i < 3; ++i)
+            s.key(Qt::Key_Down, Qt::ControlModifier);
+        s.key(Qt::Key_Up, Qt::ControlModifier);
+    });
+    row("wheel a notch down", [](Side &s) { s.wheel(-120); });
+    row("wheel in small steps", [](Side &s) {
+        for (int i = 0; i < 7; ++i)
+            s.wheel(-30);
+    });
+    row("wheel in small steps, then back", [](Side &s) {
+        for (int i = 0; i < 5; ++i)
+            s.wheel(-30);
+        s.wheel(30);
+    });
+    row("wheel up at the top, then down", [](Side &s) {
+        s.wheel(30);
+        s.wheel(-30);
+        s.wheel(-30);
+    });
+    row("Shift+wheel a notch down", [](Side &s) { s.wheel(-120, Qt::ShiftModifier); });
+    row("Shift+wheel half a notch down", [](Side &s) { s.wheel(-60, Qt::ShiftModifier); });
+    row("Ctrl+wheel a notch up", [](Side &s) { s.wheel(120, Qt::ControlModifier); });
+    row("Ctrl+wheel two notches down", [](Side &s) {
+        s.wheel(-120, Qt::ControlModifier);
+        s.wheel(-120, Qt::ControlModifier);
+    });
+    row("Ctrl+wheel half a notch up", [](Side &s) { s.wheel(60, Qt::ControlModifier); });
+    // QPlainTextEdit zooms only with the wheel; the result view with the keys that zoom
+    // elsewhere too.
+    row("Ctrl+plus", [](Side &s) { s.key(Qt::Key_Plus, Qt::ControlModifier); }, {"zoom"});
+    row("Ctrl+minus", [](Side &s) { s.key(Qt::Key_Minus, Qt::ControlModifier); }, {"zoom"});
+    // At 15.125 px from line to line QPlainTextEdit stacks its rows at that height, the result
+    // view at the 15 px of QFontMetrics::lineSpacing(): its page holds one row more.
+    row(
+        "PageDown, 10 points", [](Side &s) { s.key(Qt::Key_PageDown); }, {"top row"}, 10);
+    row(
+        "Space, 10 points", [](Side &s) { s.key(Qt::Key_Space); }, {"top row"}, 10);
+}
+
+void ResultViewBesideQtTest::behavesAsQPlainTextEdit()
+{
+    QFETCH(Gesture, gesture);
+    QFETCH(int, points);
+    QFETCH(QStringList, differs);
+    Sides sides(reply(), sharedFont(points));
+    for (Side *side : sides.all())
+        QVERIFY(QTest::qWaitForWindowExposed(&side->widget()));
+    const Outcome view = outcomeOf(sides.view, gesture);
+    const Outcome edit = outcomeOf(sides.edit, gesture);
+    const auto check = [&differs](const char *aspect, const auto &ours, const auto &qts) {
+        if (differs.contains(QLatin1String(aspect)) == (ours == qts))
+            QFAIL(qPrintable(
+                QStringLiteral("%1: %2, QPlainTextEdit %3 (%4 expected)")
+                    .arg(QLatin1String(aspect), described(ours), described(qts),
+                         differs.contains(QLatin1String(aspect)) ? u"a difference" : u"the same")));
+    };
+    check("selected", view.selected, edit.selected);
+    check("caret", view.caret, edit.caret);
+    check("top row", view.topRow, edit.topRow);
+    check("copied", view.copied, edit.copied);
+    check("zoom", view.zoom, edit.zoom);
+    check("primary", view.primary, edit.primary);
+    check("dragged", view.dragged, edit.dragged);
+}
+
+// Each row: a line of text; the caret walks it with the arrows and Ctrl+arrows, and a
+// double-click falls on every few pixels of it.
+void ResultViewBesideQtTest::movesOverCharactersAndWordsAsQt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("combining acute") << QStringLiteral("cafe\u0301 au lait");
+    QTest::newRow("Devanagari") << QStringLiteral("नमस्ते दुनिया, क्षत्रिय");
+    QTest::newRow("Thai") << QStringLiteral("สวัสดีครับ ชาวโลก น้ำ");
+    QTest::newRow("flag and skin tone") << QStringLiteral("ru 🇷🇺 ok 👍🏽 yes");
+    QTest::newRow("family sequence") << QStringLiteral("a 👨‍👩‍👧 b");
+    QTest::newRow("Arabic") << QStringLiteral("مرحبا بالعالم العربي");
+    QTest::newRow("Hebrew") << QStringLiteral("שלום עולם, ישראל");
+    QTest::newRow("mixed, left to right first") << QStringLiteral("domain: مثال.امارات (ae) ok");
+    QTest::newRow("mixed, right to left first") << QStringLiteral("نطاق: example.qa ok");
+    QTest::newRow("CJK") << QStringLiteral("域名：例子。中国 test");
+    QTest::newRow("tabs") << QStringLiteral("key:\tvalue\t\tend");
+    QTest::newRow("runs of spaces") << QStringLiteral("a    b  -- c");
+    QTest::newRow("whois punctuation") << QStringLiteral("e-mail: info@example.ru, (c) 2026.");
+}
+
+void ResultViewBesideQtTest::movesOverCharactersAndWordsAsQt()
+{
+    QFETCH(QString, text);
+    Sides sides({text, QStringLiteral("next")});
+    QStringList walks[2];
+    for (int i = 0; i < 2; ++i) {
+        Side &side = *sides.all()[std::size_t(i)];
+        for (const auto &[key, modifiers] :
+             {std::pair{Qt::Key_Right, Qt::NoModifier}, std::pair{Qt::Key_Left, Qt::NoModifier},
+              std::pair{Qt::Key_Right, Qt::ControlModifier},
+              std::pair{Qt::Key_Left, Qt::ControlModifier}}) {
+            QStringList steps;
+            side.key(key == Qt::Key_Right ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
+            side.key(Qt::Key_Up);
+            side.key(key == Qt::Key_Right ? Qt::Key_Home : Qt::Key_End);
+            for (int n = 0; n <= text.size(); ++n) {
+                side.key(key, modifiers);
+                steps << QString::number(side.caret().y() * 1000 + side.caret().x());
+            }
+            walks[i] << steps.join(u' ');
+        }
+        side.key(Qt::Key_Home, Qt::ControlModifier);
+        side.key(Qt::Key_Right, Qt::ShiftModifier);
+        side.key(Qt::Key_Right, Qt::ShiftModifier);
+        walks[i] << QStringLiteral("two characters: ") + side.copied();
+        const int y = side.at(0, 0).y();
+        for (int x = 1; x < side.area()->width(); x += 3) {
+            side.doubleClick(QPoint(x, y));
+            side.release(QPoint(x, y));
+            walks[i] << QStringLiteral("x %1: %2").arg(x).arg(side.selected());
+            side.click(QPoint(x, y + 3 * side.rowHeight()));
+        }
+    }
+    QCOMPARE(walks[0], walks[1]);
+}
+
+// The result view lays a line longer than ShownRows::LongestPiece out in pieces; the caret walks
+// over where one ends and the next begins as over any other place. Each row: the text around the
+// cut, and whether the walk differs from QPlainTextEdit's.
+void ResultViewBesideQtTest::stepsOverTheCutOfALongLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("differs");
+    const QString before(ShownRows::LongestPiece - 6, u'a');
+    QTest::newRow("words and an emoji sequence")
+        << before + QStringLiteral(" b c 👍🏽 cc dd") << false;
+    // ShownRows cuts a piece only between whole UTF-16 characters, not between grapheme
+    // clusters or words: a cluster or a word the cut falls in is two to the result view.
+    QTest::newRow("an emoji sequence across the cut")
+        << before + QStringLiteral(" b 👍🏽 cc dd") << true;
+    QTest::newRow("a word across the cut") << before + QStringLiteral("bbbbbbbbbb cc") << true;
+}
+
+void ResultViewBesideQtTest::stepsOverTheCutOfALongLine()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, differs);
+    Sides sides({QStringLiteral("first"), text});
+    QStringList walks[2];
+    for (int i = 0; i < 2; ++i) {
+        Side &side = *sides.all()[std::size_t(i)];
+        side.key(Qt::Key_End, Qt::ControlModifier);
+        for (const auto &[key, modifiers, times] :
+             {std::tuple{Qt::Key_Left, Qt::NoModifier, 16},
+              std::tuple{Qt::Key_Right, Qt::NoModifier, 16},
+              std::tuple{Qt::Key_Left, Qt::ControlModifier, 5}}) {
+            for (int n = 0; n < times; ++n) {
+                side.key(key, modifiers);
+                walks[i] << QString::number(side.caret().x());
+            }
+        }
+    }
+    QCOMPARE(walks[0] != walks[1], differs);
+}
+
+// Dragged past the bottom, both views scroll no faster than every 100 ms a few pixels out, and
+// many times faster far out.
+void ResultViewBesideQtTest::dragScrollingSpeedsUpWithTheDistance()
+{
+    Sides sides(reply());
+    for (Side *side : sides.all()) {
+        QVERIFY(QTest::qWaitForWindowExposed(&side->widget()));
+        const QPoint start = side->at(0, 3);
+        for (const int out : {3, 70}) {
+            side->key(Qt::Key_Home, Qt::ControlModifier);
+            side->press(start);
+            const QPoint outside(start.x(), side->area()->height() + out);
+            QCursor::setPos(side->area()->mapToGlobal(outside));
+            side->move(outside);
+            const int top = side->topRow();
+            if (out < 7) {
+                QTest::qWait(500);
+                QVERIFY2(side->topRow() - top <= 6, qPrintable(QString::number(side->topRow())));
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(side->topRow() - top >= 40, 1000);
+            }
+            side->release(outside);
+        }
+    }
+}
+
+// The Menu key's menu opens where the caret is, as the platform asks the focused widget for it.
+void ResultViewBesideQtTest::opensTheKeyboardsMenuAtTheCaret()
+{
+    Sides sides(reply());
+    for (Side *side : sides.all()) {
+        QWidget &widget = side->widget();
+        widget.activateWindow();
+        widget.setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&widget));
+        side->key(Qt::Key_Down);
+        side->key(Qt::Key_Down);
+        side->key(Qt::Key_End);
+        QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        QCoreApplication::sendEvent(widget.windowHandle(), &keyboard);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QWidget *menu = QApplication::activePopupWidget();
+        const QRect caret = side->caretRect();
+        QVERIFY(caret.top() > 2 * side->rowHeight());
+        QCOMPARE(menu->pos(), side->area()->mapToGlobal(caret.center()));
+        menu->close();
+    }
+}
+
+QTEST_MAIN(ResultViewBesideQtTest)
+#include "tst_resultviewbesideqt.moc"
