@@ -12,7 +12,8 @@
 # On a difference it names what differs: with diffoscope where it is installed, else as a list
 # of the differing members of the package and of its archives, with their first differing bytes.
 #
-# Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing).
+# Exit status: 0 passed, 1 failed, 77 skipped (a tool is missing). The two packages stay in
+# WORKDIR, and after a failure the two trees too.
 
 set -uo pipefail
 export LC_ALL=C
@@ -173,5 +174,6 @@ if [ -n "$others" ]; then
     echo "FAILED: these members are not dated $expected, the changelog's newest entry"
     exit 1
 fi
+rm -rf "$work/one" "$work/second-place"
 echo "PASSED: the two builds give the same package, $(basename "${debs[1]}"), every member dated" \
     "$expected (${SECONDS} s)"
