@@ -293,11 +293,28 @@ std::string readReply(const Peer &peer, const Socket &socket, Wait wait, std::si
     return reply;
 }
 
+// The query is one line of the protocol, ended by the CR LF sent after it: a CR or LF of its own
+// would put a second request on the wire, and a NUL ends the query early on many servers. Such a
+// query is refused before anything is looked up or sent.
+void checkQuery(const Peer &peer, std::string_view query)
+{
+    constexpr std::string_view forbidden("\r\n\0", 3);
+    const auto at = query.find_first_of(forbidden);
+    if (at == std::string_view::npos)
+        return;
+    const char *name = query[at] == '\r'   ? "a carriage return (byte 13)"
+                       : query[at] == '\n' ? "a line feed (byte 10)"
+                                           : "a NUL (byte 0)";
+    peer.fail("send a query to",
+              std::string("the query holds ") + name + " at position " + std::to_string(at));
+}
+
 } // namespace
 
 std::string WhoisClient::ask(const std::string &query)
 {
     const Peer peer{host, port};
+    checkQuery(peer, query);
     const auto deadline = Clock::now() + queryTimeout;
     const auto addresses = resolve(connectAddress.empty() ? peer : Peer{connectAddress, port},
                                    {resolveTimeout, deadline});

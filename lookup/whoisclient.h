@@ -36,7 +36,8 @@ public:
     // the view showing it far inside the memory of a small machine.
     std::size_t maxReplySize = 64 * 1024 * 1024;
 
-    // Returns every byte the server sent; throws WhoisError on any failure, a reset included.
+    // Returns every byte the server sent; throws WhoisError on any failure, a reset included, and
+    // before any lookup or connection when the query holds a CR, LF or NUL.
     std::string ask(const std::string &query);
 };
 

@@ -172,6 +172,8 @@ private slots:
     void triesEveryAddressInTurn();
     void failsAndCloses_data();
     void failsAndCloses();
+    void refusesLineBreaksBeforeConnecting_data();
+    void refusesLineBreaksBeforeConnecting();
     void connectAttemptToFullQueueWaits();
 };
 
@@ -333,6 +335,49 @@ void WhoisClientTest::failsAndCloses()
     QCOMPARE(elapsed >= shortLimit, waitsForLimit);
     QVERIFY2(elapsed < shortLimit + 2s, message);
     QCOMPARE(openDescriptors(), descriptorsBefore);
+}
+
+void WhoisClientTest::refusesLineBreaksBeforeConnecting_data()
+{
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("line feed") << QByteArray("example.ru\nexample.com")
+                               << QByteArray(
+                                      "the query holds a line feed (byte 10) at position 10");
+    QTest::newRow("carriage return")
+        << QByteArray("\rexample.ru")
+        << QByteArray("the query holds a carriage return (byte 13) at position 0");
+    QTest::newRow("a line end of its own")
+        << QByteArray("example.ru\r\n")
+        << QByteArray("the query holds a carriage return (byte 13) at position 10");
+    QTest::newRow("NUL") << QByteArray("exa\0mple.ru", 11)
+                         << QByteArray("the query holds a NUL (byte 0) at position 3");
+}
+
+// The query the client refuses leaves no trace on the wire: no name lookup, no connection. The
+// server serves connections in turn, so the next query's reply comes only after any earlier
+// connection would have been recorded.
+void WhoisClientTest::refusesLineBreaksBeforeConnecting()
+{
+    QFETCH(QByteArray, query);
+    QFETCH(QByteArray, reason);
+    const FakeWhoisServer server(replyThenClose("ok"));
+    auto whois = clientFor(server.port(), "localhost");
+    nameLookups = 0;
+
+    QByteArray message;
+    try {
+        whois.ask(query.toStdString());
+        QFAIL("the query was sent");
+    } catch (const lookup::WhoisError &error) {
+        message = error.what();
+    }
+
+    QCOMPARE(message, "send a query to localhost:" + QByteArray::number(server.port()) +
+                          " failed: " + reason);
+    QCOMPARE(nameLookups.load(), 0);
+    QCOMPARE(whois.ask("example.ru"), std::string("ok"));
+    QCOMPARE(server.queries(), std::vector<std::string>{"example.ru\r\n"});
 }
 
 // The fixture the connect limit relies on: the kernel neither completes nor refuses the attempt.
