@@ -134,7 +134,7 @@ bool InputFence::stampedBefore(quint32 stamp) const
 {
     // The server never stamps input with 0, its "current time": such input was made as it is
     // delivered, as Qt's accessibility bridge makes its copy of a key that holdsBackKey let
-    // through, Qt a mouse move when a widget appears under the pointer, or another client a key it
-    // sends. The server's clock counts milliseconds in 32 bits and wraps around after 49 days.
+    // through, or as another client sends a key with the time it may leave to the server.
+    // The server's clock counts milliseconds in 32 bits and wraps around after 49 days.
     return stamp != 0 && qint32(stamp - raisedAt_) <= 0;
 }

@@ -121,7 +121,6 @@ void InputFenceTest::holdsBackByStamp_data()
     QTest::newRow("key without a stamp") << QEvent::KeyPress << "none" << false;
     QTest::newRow("click stamped before the mark") << QEvent::MouseButtonPress << "before" << true;
     QTest::newRow("click stamped after the mark") << QEvent::MouseButtonPress << "after" << false;
-    // As Qt sends one when a widget appears under the pointer.
     QTest::newRow("mouse move without a stamp") << QEvent::MouseMove << "none" << false;
 }
 
