@@ -26,21 +26,11 @@ if [ "${1:-}" != --inside ]; then
     done
     [ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed"
     /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
-    if unshare --net --mount true 2>/dev/null; then
-        exec unshare --net --mount dbus-run-session -- bash "$0" --inside "$@"
-    elif unshare --user --map-root-user --net --mount true 2>/dev/null; then
-        exec unshare --user --map-root-user --net --mount dbus-run-session -- bash "$0" --inside "$@"
-    fi
-    skip "cannot make a private network and mount namespace"
+    enter_private_session "$0" "$@"
 fi
 shift
 program=$1 fakewhoisd=$2 screen_reader=$3 work=$4
 
-failures=()
-fail() {
-    echo "FAIL: $*"
-    failures+=("$*")
-}
 trap cleanup EXIT
 
 [ -n "$work" ] && [ "$work" != / ] || exit 2
@@ -49,14 +39,9 @@ mkdir -p "$work"/{home,runtime,log,replies/whois.tcinet.ru}
 chmod 700 "$work/runtime"
 
 # The namespace: loopback only, and a name table of our own.
-ip link set lo up 2>/dev/null || skip "cannot bring up the loopback device"
 echo "127.0.0.2 whois.tcinet.ru" >"$work/servers.hosts"
 echo "127.0.0.1 localhost" | cat - "$work/servers.hosts" >"$work/hosts"
-echo "hosts: files" >"$work/nsswitch.conf"
-mount --bind "$work/hosts" /etc/hosts || skip "cannot bind-mount a hosts file"
-mount --bind "$work/nsswitch.conf" /etc/nsswitch.conf || skip "cannot bind-mount nsswitch.conf"
-mkdir -p /tmp/.X11-unix
-mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix || skip "cannot mount a private X socket folder"
+private_names "$work/hosts" "$work"
 
 printf 'domain: ANY\r\n' >"$work/replies/whois.tcinet.ru/_.reply"
 "$fakewhoisd" --hosts "$work/servers.hosts" --replies "$work/replies" --log "$work/log" \
@@ -67,20 +52,13 @@ wait_for 10 test -e "$work/server.ready" || {
     exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset 3>"$work/display" \
-    2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 20 grep -q '^[0-9]' "$work/display" || {
+start_xvfb "$work" || {
     echo "FAILED: Xvfb did not start"
     exit 1
 }
-export DISPLAY=":$(head -1 "$work/display")"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_RUNTIME_DIR="$work/runtime"
 
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
-pids+=($!)
-wait_for 20 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-    org.a11y.Bus.GetAddress >/dev/null 2>&1 || skip "the accessibility bus did not start"
+start_accessibility_bus "$work"
 /usr/bin/python3 "$screen_reader" listen "$work/heard" >"$work/screen-reader.log" 2>&1 &
 pids+=($!)
 wait_for 20 grep -q '^listening' "$work/screen-reader.log" || {
