@@ -13,7 +13,8 @@ struct xcb_property_notify_event_t;
 // delivered once it returns; X11 stamps each with the server's time. raise() marks the server's
 // "now" by a property change on the window, whose notification carries that time back: input
 // delivered before the notification, or stamped no later than it, was given before raise().
-// Keys given before raise() are dropped as the server sends them, before anything in Qt sees them.
+// Keys for the window given before raise() are dropped as the server sends them, before anything
+// in Qt sees them.
 // Without X11 there are no stamps to go by, and nothing is held back.
 class InputFence : public QAbstractNativeEventFilter {
 public:
