@@ -23,6 +23,12 @@ bool mayOpenContextMenu(QEvent::Type type)
            type == QEvent::KeyPress;
 }
 
+// The server's time that Qt passes on with a stamped event, in a wider type.
+quint32 stampOf(const QEvent *event)
+{
+    return quint32(static_cast<const QInputEvent *>(event)->timestamp());
+}
+
 } // namespace
 
 bool InputFence::isStamped(QEvent::Type type)
@@ -70,38 +76,65 @@ void InputFence::raise()
 
 bool InputFence::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
-    if (unseen_ == 0 || eventType != "xcb_generic_event_t")
+    if (!standing() || eventType != "xcb_generic_event_t")
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
-    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+    switch (event->response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY:
+        noteMark(reinterpret_cast<const xcb_property_notify_event_t *>(event));
         return false;
-    const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-    if (notify->atom == atom_ && notify->window == xcb_window_t(window_->internalWinId())) {
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+        return holdsBackKey(reinterpret_cast<const xcb_key_press_event_t *>(event));
+    default:
+        return false;
+    }
+}
+
+void InputFence::noteMark(const xcb_property_notify_event_t *notify)
+{
+    if (unseen_ > 0 && notify->atom == atom_ &&
+        notify->window == xcb_window_t(window_->internalWinId())) {
         --unseen_;
         raised_ = true;
         raisedAt_ = notify->time;
     }
-    return false;
+}
+
+// Keys are judged here, as the server sent them, before Qt hands them to anyone: an input method
+// may turn them into text, and Qt's accessibility bridge, while a screen reader listens, takes
+// every key from the application and later sends a copy that no longer carries the server's time.
+bool InputFence::holdsBackKey(const xcb_key_press_event_t *key) const
+{
+    return key->event == xcb_window_t(window_->internalWinId()) &&
+           (unseen_ > 0 || stampedBefore(key->time));
+}
+
+bool InputFence::standing()
+{
+    if (unseen_ > 0 && sinceRaise_.elapsed() > markLimitMs)
+        unseen_ = 0;
+    return unseen_ > 0 || raised_;
 }
 
 bool InputFence::holdsBack(const QEvent *event)
 {
-    if (unseen_ > 0 && sinceRaise_.elapsed() > markLimitMs)
-        unseen_ = 0;
-    if (unseen_ == 0 && !raised_)
+    if (!standing())
         return false;
     if (event->type() == QEvent::ContextMenu)
         return std::exchange(dropContextMenu_, false);
     // Until the mark comes back, all input came before it.
-    const bool before = unseen_ > 0 || (isStamped(event->type()) && stampedBefore(event));
+    const bool before = unseen_ > 0 || (isStamped(event->type()) && stampedBefore(stampOf(event)));
     if (mayOpenContextMenu(event->type()))
         dropContextMenu_ = before;
     return before;
 }
 
-bool InputFence::stampedBefore(const QEvent *event) const
+bool InputFence::stampedBefore(quint32 stamp) const
 {
+    // The server never stamps input with 0, its "current time": such input was made as it is
+    // delivered, as Qt's accessibility bridge makes its copy of a key that holdsBackKey let
+    // through, or as another client sends a key with the time it may leave to the server.
     // The server's clock counts milliseconds in 32 bits and wraps around after 49 days.
-    const auto stamp = quint32(static_cast<const QInputEvent *>(event)->timestamp());
-    return qint32(stamp - raisedAt_) <= 0;
+    return stamp != 0 && qint32(stamp - raisedAt_) <= 0;
 }

@@ -5,12 +5,16 @@
 #include <QEvent>
 
 class QWidget;
+struct xcb_key_press_event_t;
+struct xcb_property_notify_event_t;
 
 // Tells the input a window was given before a moment from the input given after it. While a
 // handler holds the event loop, the clicks and keys given meanwhile wait in the queue and are
 // delivered once it returns; X11 stamps each with the server's time. raise() marks the server's
 // "now" by a property change on the window, whose notification carries that time back: input
 // delivered before the notification, or stamped no later than it, was given before raise().
+// Keys for the window given before raise() are dropped as the server sends them, before anything
+// in Qt sees them.
 // Without X11 there are no stamps to go by, and nothing is held back.
 class InputFence : public QAbstractNativeEventFilter {
 public:
@@ -29,7 +33,10 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override;
 
 private:
-    bool stampedBefore(const QEvent *event) const;
+    bool standing();
+    void noteMark(const xcb_property_notify_event_t *notify);
+    bool holdsBackKey(const xcb_key_press_event_t *key) const;
+    bool stampedBefore(quint32 stamp) const;
 
     QWidget *window_;
     bool filtering_ = false; // installed as a native event filter

@@ -8,6 +8,13 @@ skip() {
     exit "$SKIPPED"
 }
 
+# fail WHAT: a failed check, told at once and collected in `failures`; the test goes on.
+failures=()
+fail() {
+    echo "FAIL: $*"
+    failures+=("$*")
+}
+
 # The processes a test starts go into `pids`; cleanup, the EXIT trap, stops and reaps them.
 pids=()
 cleanup() {
@@ -24,4 +31,48 @@ wait_for() {
         [ "$SECONDS" -le "$deadline" ] || return 1
         sleep 0.05
     done
+}
+
+# enter_private_session SCRIPT ARGS...: runs SCRIPT --inside ARGS in a network and mount namespace
+# of its own (as root, or mapped to root in a user namespace) and a D-Bus session of its own; never
+# returns: skips the test when no namespace can be made.
+enter_private_session() {
+    local script=$1 as_root
+    shift
+    for as_root in "" "--user --map-root-user"; do
+        # shellcheck disable=SC2086 # the options are words
+        if unshare $as_root --net --mount true 2>/dev/null; then
+            exec unshare $as_root --net --mount dbus-run-session -- bash "$script" --inside "$@"
+        fi
+    done
+    skip "cannot make a private network and mount namespace"
+}
+
+# private_names HOSTS-FILE WORK: inside the namespace, names resolve by HOSTS-FILE alone, and X
+# servers keep their sockets in a folder of the namespace's own.
+private_names() {
+    ip link set lo up 2>/dev/null || skip "cannot bring up the loopback device"
+    echo "hosts: files" >"$2/nsswitch.conf"
+    mount --bind "$1" /etc/hosts || skip "cannot bind-mount a hosts file"
+    mount --bind "$2/nsswitch.conf" /etc/nsswitch.conf || skip "cannot bind-mount nsswitch.conf"
+    mkdir -p /tmp/.X11-unix
+    mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix || skip "cannot mount a private X socket folder"
+}
+
+# start_xvfb WORK: a 1024x768 Xvfb at 96 dpi, exported as DISPLAY; false when it does not start.
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset 3>"$1/display" \
+        2>"$1/xvfb.log" &
+    pids+=($!)
+    wait_for 20 grep -q '^[0-9]' "$1/display" || return 1
+    DISPLAY=":$(head -1 "$1/display")"
+    export DISPLAY
+}
+
+# start_accessibility_bus WORK: the AT-SPI bus of the session; skips the test when it does not come.
+start_accessibility_bus() {
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$1/at-spi.log" 2>&1 &
+    pids+=($!)
+    wait_for 20 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress >/dev/null 2>&1 || skip "the accessibility bus did not start"
 }
