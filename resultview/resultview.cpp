@@ -41,6 +41,15 @@ bool inWord(QChar c)
     return c.isLetterOrNumber() || c == u'_';
 }
 
+// A text removed or inserted, as Qt's text views tell it; they tell of no change without text.
+template <typename TextEvent> void tellOfText(QObject *control, int position, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    TextEvent event(control, position, text);
+    QAccessible::updateAccessibility(&event);
+}
+
 QString withShortcut(const QString &text, QKeySequence::StandardKey key)
 {
     if (QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus) ||
@@ -86,7 +95,7 @@ void ResultView::clearLines()
     const bool large = lines_->size() >= LargeContent;
     keepCopiedTexts();
     const QByteArray charset = displayCharset();
-    lines_ = std::make_shared<LineStore>();
+    std::shared_ptr<LineStore> cleared = std::exchange(lines_, std::make_shared<LineStore>());
     lines_->setCharset(charset);
     shown_ = 0;
     cursor_ = anchor_ = {};
@@ -94,6 +103,8 @@ void ResultView::clearLines()
     goalX_ = -1;
     dragging_ = false;
     relayOut();
+    tellAssistiveTechnology(cleared.get());
+    cleared.reset();
     // The allocator would keep the freed memory for later: megabytes the program may not need
     // again.
     if (large)
@@ -229,11 +240,40 @@ void ResultView::keepCopiedTexts()
 void ResultView::selectionChanged()
 {
     viewport()->update();
+    tellAssistiveTechnology();
+}
+
+// Tells assistive technology what changed since it was last told, in the events Qt's text views
+// send: the text removed (every shown line of `cleared`) or inserted, then the caret and the
+// selection where they moved. Nothing is built while none listens: a reply may be a million
+// lines.
+void ResultView::tellAssistiveTechnology(const LineStore *cleared)
+{
+    const Told before = std::exchange(told_, {shown_, cursor_, anchor_});
     if (!QAccessible::isActive())
         return;
-    QAccessibleTextCursorEvent moved(this, int(offsetOf(cursor_)));
-    QAccessible::updateAccessibility(&moved);
-    if (hasSelection()) {
+    if (cleared && before.shown > 0) {
+        const qsizetype last = before.shown - 1;
+        tellOfText<QAccessibleTextRemoveEvent>(
+            this, 0, cleared->shownText(0, 0, last + 1, cleared->shown(last).size()));
+    }
+    // The new lines follow the last one told of, after an LF.
+    const qsizetype shownBefore = cleared ? 0 : before.shown;
+    if (shown_ > shownBefore) {
+        const TextPosition from =
+            shownBefore == 0 ? TextPosition{}
+                             : TextPosition{shownBefore - 1, rows_.text(shownBefore - 1).size()};
+        tellOfText<QAccessibleTextInsertEvent>(this, int(offsetOf(from)),
+                                               shownText(from, endPosition()));
+    }
+    if (cursor_ != before.cursor) {
+        QAccessibleTextCursorEvent moved(this, int(offsetOf(cursor_)));
+        QAccessible::updateAccessibility(&moved);
+    }
+    // A selection that came, went, or has other ends; an empty one is the caret's place.
+    const bool had = before.cursor != before.anchor;
+    if (had != hasSelection() ||
+        (hasSelection() && (cursor_ != before.cursor || anchor_ != before.anchor))) {
         QAccessibleTextSelectionEvent selected(this, int(offsetOf(std::min(cursor_, anchor_))),
                                                int(offsetOf(std::max(cursor_, anchor_))));
         QAccessible::updateAccessibility(&selected);
@@ -361,17 +401,25 @@ QRect ResultView::cursorRect() const
     return QRect(origin.x() + int(rows_.xOf(cursor_)), origin.y(), 1, rows_.rowHeight());
 }
 
+// As wide as the layout makes the character: a TAB reaches to its stop, a cluster of several code
+// units or a right-to-left letter is measured where it shows. The end of a line has no width, as in
+// Qt's text views.
 QRect ResultView::characterRect(TextPosition position) const
 {
     if (shown_ == 0)
         return {};
     position = clamped(position);
-    const QPoint origin = rowOrigin(rows_.rowOf(position));
-    const QString &text = rows_.text(position.line);
-    const int width = position.column < text.size()
-                          ? fontMetrics().horizontalAdvance(text.at(position.column))
-                          : 1;
-    return QRect(origin.x() + int(rows_.xOf(position)), origin.y(), std::max(1, width),
+    const Row row = rows_.rowOf(position);
+    const QPoint origin = rowOrigin(row);
+    const QTextLayout &layout = rows_.layout(row.line, row.piece);
+    const QTextLine line = layout.lineAt(row.row);
+    const int column = int(position.column - rows_.pieceStart(row.line, row.piece));
+    const int rowEnd = line.textStart() + line.textLength();
+    const int next = column < rowEnd ? std::min(layout.nextCursorPosition(column), rowEnd) : column;
+    const qreal from = line.cursorToX(column);
+    const qreal to = line.cursorToX(next);
+    const int left = qRound(std::min(from, to));
+    return QRect(origin.x() + left, origin.y(), qRound(std::max(from, to)) - left,
                  rows_.rowHeight());
 }
 

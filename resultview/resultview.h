@@ -125,6 +125,7 @@ private:
     TextPosition nextWord(TextPosition position, int direction) const;
     void dragTo(QPoint point);
     void selectionChanged();
+    void tellAssistiveTechnology(const LineStore *cleared = nullptr);
     void restartBlinking();
     CopiedText *copiedSelection();
     void offerSelection();
@@ -148,4 +149,10 @@ private:
     QBasicTimer blinkTimer_;
     QBasicTimer dragScrollTimer_;
     std::vector<QPointer<CopiedText>> copies_; // that still read from the lines
+    // What assistive technology was last told of.
+    struct Told {
+        qsizetype shown = 1;
+        TextPosition cursor;
+        TextPosition anchor;
+    } told_;
 };

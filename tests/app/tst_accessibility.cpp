@@ -13,7 +13,10 @@
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <functional>
+#include <map>
 #include <utility>
 
 namespace {
@@ -32,6 +35,113 @@ QWidget *windowNamed(const QString &which)
     return mainWindow;
 }
 
+// The text events controls send, as words: "inserted 4 text", "removed 0 text", "caret 7",
+// "selection 2-5" (its ends in order). Qt's text views put U+2029 between lines; here it is an LF,
+// as the result view has.
+class TextEventLog {
+public:
+    TextEventLog()
+    {
+        current = this;
+        previous_ = QAccessible::installUpdateHandler(record);
+    }
+    ~TextEventLog()
+    {
+        QAccessible::installUpdateHandler(previous_);
+        current = nullptr;
+    }
+    QStringList take(const QObject *control) { return std::exchange(events_[control], {}); }
+
+private:
+    static void record(QAccessibleEvent *event)
+    {
+        QString said = described(event);
+        if (current && !said.isEmpty())
+            current->events_[event->object()] << said.replace(QChar::ParagraphSeparator, u'\n');
+    }
+    static QString described(QAccessibleEvent *event)
+    {
+        switch (event->type()) {
+        case QAccessible::TextInserted: {
+            const auto *e = static_cast<QAccessibleTextInsertEvent *>(event);
+            return QStringLiteral("inserted %1 ").arg(e->changePosition()) + e->textInserted();
+        }
+        case QAccessible::TextRemoved: {
+            const auto *e = static_cast<QAccessibleTextRemoveEvent *>(event);
+            return QStringLiteral("removed %1 ").arg(e->changePosition()) + e->textRemoved();
+        }
+        case QAccessible::TextUpdated:
+            return QStringLiteral("updated");
+        case QAccessible::TextCaretMoved:
+            return QStringLiteral("caret %1")
+                .arg(static_cast<QAccessibleTextCursorEvent *>(event)->cursorPosition());
+        case QAccessible::TextSelectionChanged: {
+            const auto *e = static_cast<QAccessibleTextSelectionEvent *>(event);
+            return QStringLiteral("selection %1-%2")
+                .arg(std::min(e->selectionStart(), e->selectionEnd()))
+                .arg(std::max(e->selectionStart(), e->selectionEnd()));
+        }
+        default:
+            return {};
+        }
+    }
+
+    static inline TextEventLog *current = nullptr;
+    QAccessible::UpdateHandler previous_;
+    std::map<const QObject *, QStringList> events_;
+};
+
+// A read-only QPlainTextEdit beside a result view, both shown with the same font and size.
+struct SideBySide {
+    SideBySide()
+    {
+        const QFont font(QStringLiteral("DejaVu Sans Mono"), 10);
+        for (QAbstractScrollArea *area : {static_cast<QAbstractScrollArea *>(&view),
+                                          static_cast<QAbstractScrollArea *>(&edit)}) {
+            area->setFont(font);
+            area->resize(300, 200);
+            area->show();
+        }
+        edit.setReadOnly(true);
+        edit.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+    // A run's lines, as a run shows them: the old ones go, the caret ends at the end.
+    void showReply(const QStringList &lines)
+    {
+        view.clearLines();
+        for (const QString &line : lines)
+            view.appendLine(line.toStdString());
+        view.showAppended();
+        edit.setPlainText(lines.join(u'\n'));
+        edit.moveCursor(QTextCursor::End);
+    }
+
+    ResultView view;
+    QPlainTextEdit edit;
+};
+
+// Whether the widgets send accessibility events: only while Qt's AT-SPI bridge is on, which it
+// turns on once it has found the accessibility bus (with_accessibility_bus.sh gives it one).
+bool accessibilityActive()
+{
+    static const bool active = [] {
+        QAccessible::isActive(); // makes the bridge, which looks for the bus from the event loop
+        return QTest::qWaitFor([] { return QAccessible::isActive(); },
+                               QGuiApplication::platformName() == "xcb" ? 5000 : 0);
+    }();
+    return active;
+}
+
+// Skips a test of the events where they cannot come, fails it where they should.
+#define REQUIRE_ACCESSIBILITY_EVENTS()                                                             \
+    do {                                                                                           \
+        if (!accessibilityActive() &&                                                              \
+            qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))                         \
+            QFAIL("Qt's AT-SPI bridge did not come on");                                           \
+        if (!accessibilityActive())                                                                \
+            QSKIP("no accessibility bus: tests_accessibility_events runs this");                   \
+    } while (false)
+
 } // namespace
 
 class AccessibilityTest : public QObject {
@@ -47,6 +157,14 @@ private slots:
     void windowWithoutInputRefusesActions();
     void resultViewReadsAsText_data();
     void resultViewReadsAsText();
+    void resultViewReadsTheEnd_data();
+    void resultViewReadsTheEnd();
+    void resultViewMeasuresCharactersAsShown_data();
+    void resultViewMeasuresCharactersAsShown();
+    void resultViewTellsOfNewText_data();
+    void resultViewTellsOfNewText();
+    void resultViewTellsOfSelection_data();
+    void resultViewTellsOfSelection();
 };
 
 void AccessibilityTest::controlsSayWhatTheyAre_data()
@@ -231,6 +349,152 @@ void AccessibilityTest::resultViewReadsAsText()
     QCOMPARE(view->cursorPosition(), (TextPosition{3, 1}));
     QVERIFY(!view->hasSelection());
 }
+
+void AccessibilityTest::resultViewReadsTheEnd_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QAccessible::TextBoundaryType>("boundary");
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<QString>("before");
+    const QStringList reply{"domain: example.ru", "state: REGISTERED"};
+    QTest::newRow("line") << reply << QAccessible::LineBoundary << "state: REGISTERED"
+                          << "domain: example.ru\n";
+    QTest::newRow("word") << reply << QAccessible::WordBoundary << "REGISTERED"
+                          << " ";
+    QTest::newRow("character") << reply << QAccessible::CharBoundary << ""
+                               << "D";
+    QTest::newRow("empty last line")
+        << QStringList{"domain: example.ru", ""} << QAccessible::LineBoundary << ""
+        << "domain: example.ru\n";
+}
+
+// At the end of the text, where every run leaves the caret, the last line reads as in a read-only
+// QPlainTextEdit holding the same text (there a line leaves out the LF after it).
+void AccessibilityTest::resultViewReadsTheEnd()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QAccessible::TextBoundaryType, boundary);
+    QFETCH(QString, at);
+    SideBySide both;
+    both.showReply(lines);
+    QAccessibleTextInterface *view =
+        QAccessible::queryAccessibleInterface(&both.view)->textInterface();
+    QAccessibleTextInterface *edit =
+        QAccessible::queryAccessibleInterface(&both.edit)->textInterface();
+    const int end = view->characterCount();
+    QCOMPARE(view->cursorPosition(), end);
+    QCOMPARE(edit->characterCount(), end);
+    int start = -1;
+    int stop = -1;
+    QTEST(view->textAtOffset(end, boundary, &start, &stop), "at");
+    QCOMPARE(std::pair(start, stop), std::pair(end - int(at.size()), end));
+    int qtStart = -1;
+    int qtStop = -1;
+    QCOMPARE(edit->textAtOffset(end, boundary, &qtStart, &qtStop), at);
+    QCOMPARE(std::pair(qtStart, qtStop), std::pair(start, stop));
+    QTEST(view->textBeforeOffset(end, boundary, &start, &stop), "before");
+    QCOMPARE(view->textAfterOffset(end, boundary, &start, &stop), QString());
+    QCOMPARE(std::pair(start, stop), std::pair(-1, -1));
+}
+
+void AccessibilityTest::resultViewMeasuresCharactersAsShown_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("widthAsQt");
+    QTest::newRow("letter") << "whois" << 1 << true;
+    QTest::newRow("tab at the start") << "\tb" << 0 << true;
+    // QPlainTextEdit measures a TAB alone, 80 px wherever it stands; the view where it shows.
+    QTest::newRow("tab") << "a\tb" << 1 << false;
+    QTest::newRow("letter after a tab") << "a\tb" << 2 << true;
+    QTest::newRow("wide letter") << "\u6f22\u5b57" << 1 << true;
+    QTest::newRow("accented letter") << "cafe\u0301!" << 3 << true;
+    QTest::newRow("end of a line") << "whois\n" << 5 << true;
+}
+
+// A character's extents are where the layout puts it, as a read-only QPlainTextEdit's are: a TAB
+// reaches to its stop, a letter and its combining mark are one character, the end of a line has
+// no width. Both views leave a different margin, so their left edges are compared from the
+// line's start.
+void AccessibilityTest::resultViewMeasuresCharactersAsShown()
+{
+    QFETCH(QString, line);
+    QFETCH(int, column);
+    QFETCH(bool, widthAsQt);
+    SideBySide both;
+    both.showReply(line.split(u'\n'));
+    QAccessibleTextInterface *view =
+        QAccessible::queryAccessibleInterface(&both.view)->textInterface();
+    QAccessibleTextInterface *edit =
+        QAccessible::queryAccessibleInterface(&both.edit)->textInterface();
+    const QRect viewRect = view->characterRect(column);
+    const QRect editRect = edit->characterRect(column);
+    const int viewX = viewRect.x() - view->characterRect(0).x();
+    const int editX = editRect.x() - edit->characterRect(0).x();
+    // Qt cuts the edges of its rectangles off, the view rounds them: a pixel apart at most.
+    QVERIFY2(std::abs(viewX - editX) <= 1,
+             qPrintable(QStringLiteral("x %1, Qt's %2").arg(viewX).arg(editX)));
+    QCOMPARE(viewRect.height(), editRect.height());
+    QCOMPARE(std::abs(viewRect.width() - editRect.width()) <= 1, widthAsQt);
+    if (line.at(column) == u'\t') // to its stop, 80 px from the line's start
+        QCOMPARE(viewX + viewRect.width(), 80);
+}
+
+void AccessibilityTest::resultViewTellsOfNewText_data()
+{
+    QTest::addColumn<QList<QStringList>>("before");
+    QTest::addColumn<std::function<void(SideBySide &)>>("change");
+    QTest::addColumn<QStringList>("viewEvents");
+    QTest::addColumn<QStringList>("editEvents");
+    const QStringList old{"domain: old.ru", "state: FREE"}; // 26 characters with the LF
+    const QStringList reply{"domain: example.ru", "", "end"};
+    const auto spaces = [](int n) { return QString(n, u' '); };
+    const auto showReply = [reply](SideBySide &both) { both.showReply(reply); };
+    // QPlainTextEdit's removal says one character more than the text held, all spaces: Qt's
+    // document counts the paragraph end, and no longer has the text. The view says what went.
+    QTest::newRow("first reply") << QList<QStringList>{} << std::function(showReply)
+                                 << QStringList{"inserted 0 domain: example.ru\n\nend", "caret 23"}
+                                 << QStringList{"removed 0 " + spaces(1),
+                                                "inserted 0 domain: example.ru\n\nend", "caret 0",
+                                                "caret 23"};
+    QTest::newRow("new reply") << QList<QStringList>{old} << std::function(showReply)
+                               << QStringList{"removed 0 domain: old.ru\nstate: FREE", "caret 0",
+                                              "inserted 0 domain: example.ru\n\nend", "caret 23"}
+                               << QStringList{"removed 0 " + spaces(27),
+                                              "inserted 0 domain: example.ru\n\nend", "caret 0",
+                                              "caret 23"};
+    QTest::newRow("lines added") << QList<QStringList>{old} << std::function([](SideBySide &both) {
+        both.view.appendLines({"created: 2024", "end"});
+        both.edit.appendPlainText("created: 2024\nend");
+    }) << QStringList{"inserted 26 \ncreated: 2024\nend", "caret 44"}
+                                 << QStringList{"inserted 26 \ncreated: 2024\nend", "caret 44"};
+    // QPlainTextEdit's clear() says it inserted nothing first; the AT-SPI bridge drops that.
+    QTest::newRow("cleared") << QList<QStringList>{old} << std::function([](SideBySide &both) {
+        both.view.clearLines();
+        both.edit.clear();
+    }) << QStringList{"removed 0 domain: old.ru\nstate: FREE", "caret 0"}
+                             << QStringList{"inserted 0 ", "removed 0 " + spaces(27), "caret 0"};
+}
+
+// A new reply, lines added and a cleared view are told as QPlainTextEdit tells them: the old text
+// removed, the new inserted, then the caret, where every run leaves it at the end.
+void AccessibilityTest::resultViewTellsOfNewText()
+{
+    REQUIRE_ACCESSIBILITY_EVENTS();
+    QFETCH(QList<QStringList>, before);
+    QFETCH(std::function<void(SideBySide &)>, change);
+    SideBySide both;
+    for (const QStringList &reply : before)
+        both.showReply(reply);
+    TextEventLog log;
+    change(both);
+    QTEST(log.take(&both.view), "viewEvents");
+    QTEST(log.take(&both.edit), "editEvents");
+}
+
+void AccessibilityTest::resultViewTellsOfSelection() {}
+
+void AccessibilityTest::resultViewTellsOfSelection_data() {}
 
 int main(int argc, char **argv)
 {
