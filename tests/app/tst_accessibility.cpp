@@ -14,6 +14,7 @@
 #include <QAccessibleValueInterface>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <functional>
 #include <map>
@@ -492,9 +493,74 @@ void AccessibilityTest::resultViewTellsOfNewText()
     QTEST(log.take(&both.edit), "editEvents");
 }
 
-void AccessibilityTest::resultViewTellsOfSelection() {}
+using Gesture = std::function<void(QAbstractScrollArea &)>;
 
-void AccessibilityTest::resultViewTellsOfSelection_data() {}
+// A click in the middle of a character, where the view's accessible interface says it is.
+Gesture clickAt(int offset, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return [=](QAbstractScrollArea &area) {
+        const QRect character =
+            QAccessible::queryAccessibleInterface(&area)->textInterface()->characterRect(offset);
+        QTest::mouseClick(area.viewport(), Qt::LeftButton, modifiers,
+                          area.viewport()->mapFromGlobal(character.center()));
+    };
+}
+
+Gesture key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return [=](QAbstractScrollArea &area) { QTest::keyClick(&area, key, modifiers); };
+}
+
+void AccessibilityTest::resultViewTellsOfSelection_data()
+{
+    QTest::addColumn<QList<Gesture>>("before");
+    QTest::addColumn<Gesture>("gesture");
+    QTest::addColumn<QStringList>("viewEvents");
+    QTest::addColumn<QStringList>("editEvents");
+    const Gesture selectAll = key(Qt::Key_A, Qt::ControlModifier);
+    const QStringList all{"selection 0-30"};
+    QTest::newRow("Ctrl+A") << QList<Gesture>{} << selectAll << all << all;
+    QTest::newRow("a click removing the selection")
+        << QList<Gesture>{selectAll} << clickAt(3) << QStringList{"selection 3-3"}
+        << QStringList{"selection 3-3"};
+    // QPlainTextEdit tells of a Shift+click twice.
+    QTest::newRow("Shift+click") << QList<Gesture>{clickAt(3)} << clickAt(7, Qt::ShiftModifier)
+                                 << QStringList{"selection 3-7"}
+                                 << QStringList{"selection 3-7", "selection 3-7"};
+    QTest::newRow("Shift+Right") << QList<Gesture>{clickAt(3)}
+                                 << key(Qt::Key_Right, Qt::ShiftModifier)
+                                 << QStringList{"selection 3-4"} << QStringList{"selection 3-4"};
+    QTest::newRow("Right removing the selection")
+        << QList<Gesture>{clickAt(3), key(Qt::Key_Right, Qt::ShiftModifier)} << key(Qt::Key_Right)
+        << QStringList{"selection 4-4"} << QStringList{"selection 4-4"};
+    // QPlainTextEdit tells of every press, also one that changes nothing.
+    QTest::newRow("a click where the caret is") << QList<Gesture>{clickAt(3)} << clickAt(3)
+                                                << QStringList{} << QStringList{"selection 3-3"};
+}
+
+// Every change of the selection is told as QPlainTextEdit tells it, also a selection removed by a
+// click or a key.
+void AccessibilityTest::resultViewTellsOfSelection()
+{
+    REQUIRE_ACCESSIBILITY_EVENTS();
+    QFETCH(QList<Gesture>, before);
+    QFETCH(Gesture, gesture);
+    SideBySide both;
+    both.showReply({"domain: example.ru", "state: FREE"});
+    const std::initializer_list<QAbstractScrollArea *> areas{&both.view, &both.edit};
+    for (QAbstractScrollArea *area : areas) {
+        for (const Gesture &step : before)
+            step(*area);
+    }
+    TextEventLog log;
+    for (QAbstractScrollArea *area : areas)
+        gesture(*area);
+    const auto selections = [&log](const QObject *control) {
+        return log.take(control).filter(QRegularExpression("^selection "));
+    };
+    QTEST(selections(&both.view), "viewEvents");
+    QTEST(selections(&both.edit), "editEvents");
+}
 
 int main(int argc, char **argv)
 {
