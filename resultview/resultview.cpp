@@ -252,10 +252,12 @@ void ResultView::tellAssistiveTechnology(const LineStore *cleared)
     const Told before = std::exchange(told_, {shown_, cursor_, anchor_});
     if (!QAccessible::isActive())
         return;
+    // As many spaces as characters went, as Qt's text views tell it: what went no longer matters
+    // to a reader, and decoding a million lines for it would hold up the new reply.
     if (cleared && before.shown > 0) {
         const qsizetype last = before.shown - 1;
-        tellOfText<QAccessibleTextRemoveEvent>(
-            this, 0, cleared->shownText(0, 0, last + 1, cleared->shown(last).size()));
+        const qsizetype removed = cleared->offsetOf(last) + cleared->shown(last).size();
+        tellOfText<QAccessibleTextRemoveEvent>(this, 0, QString(removed, u' '));
     }
     // The new lines follow the last one told of, after an LF.
     const qsizetype shownBefore = cleared ? 0 : before.shown;

@@ -12,6 +12,8 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -158,6 +160,8 @@ private slots:
     void windowWithoutInputRefusesActions();
     void resultViewReadsAsText_data();
     void resultViewReadsAsText();
+    void resultViewFindsLinesFarDown_data();
+    void resultViewFindsLinesFarDown();
     void resultViewReadsTheEnd_data();
     void resultViewReadsTheEnd();
     void resultViewMeasuresCharactersAsShown_data();
@@ -351,6 +355,47 @@ void AccessibilityTest::resultViewReadsAsText()
     QVERIFY(!view->hasSelection());
 }
 
+void AccessibilityTest::resultViewFindsLinesFarDown_data()
+{
+    QTest::addColumn<bool>("copiedFirst");
+    QTest::newRow("read line by line") << false;
+    QTest::newRow("after a copy of every line") << true;
+}
+
+// Lines far down, of letters that take two bytes and TABs, are found at their offsets; also once
+// a copy of every line has noted where lines start on its way.
+void AccessibilityTest::resultViewFindsLinesFarDown()
+{
+    QFETCH(bool, copiedFirst);
+    ResultView view;
+    view.clearLines();
+    std::vector<std::string> lines;
+    QStringList shown;
+    for (int i = 0; i < 300; ++i) {
+        lines.push_back("\xd1\x81\xd1\x82\xd1\x80\xd0\xbe\xd0\xba\xd0\xb0 " + std::to_string(i) +
+                        std::string(std::size_t(i % 7), '\t'));
+        shown << QString::fromStdString(lines.back());
+    }
+    view.appendLines(lines);
+    if (copiedFirst) {
+        view.selectAll();
+        view.copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), shown.join(u'\n'));
+    }
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(&view)->textInterface();
+    for (const int line : {0, 63, 64, 65, 128, 200, 299}) {
+        int offset = 0;
+        for (int i = 0; i < line; ++i)
+            offset += int(shown[i].size()) + 1;
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->textAtOffset(offset + 1, QAccessible::LineBoundary, &start, &end),
+                 shown[line] + (line + 1 < shown.size() ? "\n" : ""));
+        QCOMPARE(start, offset);
+    }
+    QCOMPARE(text->characterCount(), shown.join(u'\n').size());
+}
+
 void AccessibilityTest::resultViewReadsTheEnd_data()
 {
     QTest::addColumn<QStringList>("lines");
@@ -451,15 +496,15 @@ void AccessibilityTest::resultViewTellsOfNewText_data()
     const QStringList reply{"domain: example.ru", "", "end"};
     const auto spaces = [](int n) { return QString(n, u' '); };
     const auto showReply = [reply](SideBySide &both) { both.showReply(reply); };
-    // QPlainTextEdit's removal says one character more than the text held, all spaces: Qt's
-    // document counts the paragraph end, and no longer has the text. The view says what went.
+    // Both tell of a removal in spaces, Qt's views no longer having the text; QPlainTextEdit's
+    // says one character more than the text held, its document counting the paragraph's end.
     QTest::newRow("first reply") << QList<QStringList>{} << std::function(showReply)
                                  << QStringList{"inserted 0 domain: example.ru\n\nend", "caret 23"}
                                  << QStringList{"removed 0 " + spaces(1),
                                                 "inserted 0 domain: example.ru\n\nend", "caret 0",
                                                 "caret 23"};
     QTest::newRow("new reply") << QList<QStringList>{old} << std::function(showReply)
-                               << QStringList{"removed 0 domain: old.ru\nstate: FREE", "caret 0",
+                               << QStringList{"removed 0 " + spaces(26), "caret 0",
                                               "inserted 0 domain: example.ru\n\nend", "caret 23"}
                                << QStringList{"removed 0 " + spaces(27),
                                               "inserted 0 domain: example.ru\n\nend", "caret 0",
@@ -473,7 +518,7 @@ void AccessibilityTest::resultViewTellsOfNewText_data()
     QTest::newRow("cleared") << QList<QStringList>{old} << std::function([](SideBySide &both) {
         both.view.clearLines();
         both.edit.clear();
-    }) << QStringList{"removed 0 domain: old.ru\nstate: FREE", "caret 0"}
+    }) << QStringList{"removed 0 " + spaces(26), "caret 0"}
                              << QStringList{"inserted 0 ", "removed 0 " + spaces(27), "caret 0"};
 }
 

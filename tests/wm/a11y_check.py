@@ -6,8 +6,8 @@
   a11y_check.py PID press NAME              the press action of the main window's button NAME
   a11y_check.py PID reply                   two lookups, pressed through AT-SPI, answered by a
                                             whois server on 127.0.0.1:43 that this starts: the
-                                            second reply's text comes as a screen reader hears
-                                            it (the first one deleted, the second inserted), and
+                                            second reply comes as a screen reader hears it (the
+                                            first one deleted, the second's text inserted), and
                                             its last line reads at the end, where the caret is
 
 Prints one "FAIL: ..." line per wrong thing and exits 1 when there was any; the tree is looked
@@ -199,7 +199,9 @@ def check_reply(app):
             if not pump(10, lambda: inserted in heard):
                 fail("a new reply was not told as inserted text; heard %s" % heard)
                 return
-        deleted = ("object:text-changed:delete", 0, len(shown(REPLIES[0])), shown(REPLIES[0]))
+        # In spaces, as Qt's text views tell of a removal.
+        deleted = ("object:text-changed:delete", 0, len(shown(REPLIES[0])),
+                   " " * len(shown(REPLIES[0])))
         if heard[0] != deleted:
             fail("the old reply was not told as deleted first; heard %s" % heard)
     finally:
