@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <malloc.h>
 #include <stdexcept>
+#include <type_traits>
 
 // The scroll unit. The vertical scroll bar counts lines: its value is the line at the top. The
 // view itself scrolls by rows (top_ is a row of a line): the wheel, the keys and the scroll bar's
@@ -41,13 +42,27 @@ bool inWord(QChar c)
     return c.isLetterOrNumber() || c == u'_';
 }
 
-// A text removed or inserted, as Qt's text views tell it; they tell of no change without text.
-template <typename TextEvent> void tellOfText(QObject *control, int position, const QString &text)
+// The most characters one text event tells of. The AT-SPI bridge sends each in one D-Bus message,
+// in UTF-8, and a bus drops the connection of a program that sends one longer than 128 MiB: at
+// three bytes a character this many stay well below.
+constexpr qsizetype LongestToldText = 32 * 1024 * 1024;
+
+// A text removed or inserted at `position`, as Qt's text views tell it (they tell of no change
+// without text), in pieces of at most LongestToldText characters, a surrogate pair kept whole.
+template <typename TextEvent>
+void tellOfText(QObject *control, qsizetype position, const QString &text)
 {
-    if (text.isEmpty())
-        return;
-    TextEvent event(control, position, text);
-    QAccessible::updateAccessibility(&event);
+    constexpr bool inserted = std::is_same_v<TextEvent, QAccessibleTextInsertEvent>;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype length = std::min(LongestToldText, text.size() - at);
+        if (at + length < text.size() && text.at(at + length - 1).isHighSurrogate())
+            --length;
+        // Each piece removed stands where the one before stood.
+        TextEvent event(control, int(inserted ? position + at : position),
+                        length == text.size() ? text : text.mid(at, length));
+        QAccessible::updateAccessibility(&event);
+        at += length;
+    }
 }
 
 QString withShortcut(const QString &text, QKeySequence::StandardKey key)
@@ -265,7 +280,7 @@ void ResultView::tellAssistiveTechnology(const LineStore *cleared)
         const TextPosition from =
             shownBefore == 0 ? TextPosition{}
                              : TextPosition{shownBefore - 1, rows_.text(shownBefore - 1).size()};
-        tellOfText<QAccessibleTextInsertEvent>(this, int(offsetOf(from)),
+        tellOfText<QAccessibleTextInsertEvent>(this, offsetOf(from),
                                                shownText(from, endPosition()));
     }
     if (cursor_ != before.cursor) {

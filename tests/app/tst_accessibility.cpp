@@ -20,6 +20,7 @@
 #include <QTest>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -170,6 +171,7 @@ private slots:
     void resultViewTellsOfNewText();
     void resultViewTellsOfSelection_data();
     void resultViewTellsOfSelection();
+    void resultViewTellsOfAHugeReplyInPieces();
 };
 
 void AccessibilityTest::controlsSayWhatTheyAre_data()
@@ -605,6 +607,40 @@ void AccessibilityTest::resultViewTellsOfSelection()
     };
     QTEST(selections(&both.view), "viewEvents");
     QTEST(selections(&both.edit), "editEvents");
+}
+
+// A reply too long for one D-Bus message, which the AT-SPI bridge sends each event in, is told in
+// pieces that hold the whole text between them, inserted one after the other and removed at the
+// start.
+void AccessibilityTest::resultViewTellsOfAHugeReplyInPieces()
+{
+    REQUIRE_ACCESSIBILITY_EVENTS();
+    static std::vector<std::tuple<QAccessible::Event, int, qsizetype>> pieces;
+    const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+        if (event->type() == QAccessible::TextInserted) {
+            const auto *e = static_cast<QAccessibleTextInsertEvent *>(event);
+            pieces.emplace_back(event->type(), e->changePosition(), e->textInserted().size());
+        } else if (event->type() == QAccessible::TextRemoved) {
+            const auto *e = static_cast<QAccessibleTextRemoveEvent *>(event);
+            pieces.emplace_back(event->type(), e->changePosition(), e->textRemoved().size());
+        }
+    });
+    ResultView view;
+    view.clearLines();
+    std::string reply;
+    for (int i = 0; i < 33 * 1024; ++i) // 33 Mi characters with the LFs, but for the last one
+        reply += std::string(1023, 'a') + '\n';
+    view.appendLineBlock(std::move(reply));
+    view.showAppended();
+    const qsizetype count = view.characterCount();
+    view.clearLines();
+    QAccessible::installUpdateHandler(previous);
+    constexpr qsizetype most = 32 * 1024 * 1024;
+    using Piece = std::tuple<QAccessible::Event, int, qsizetype>;
+    QCOMPARE(pieces, (std::vector<Piece>{{QAccessible::TextInserted, 0, most},
+                                         {QAccessible::TextInserted, int(most), count - most},
+                                         {QAccessible::TextRemoved, 0, most},
+                                         {QAccessible::TextRemoved, 0, count - most}}));
 }
 
 int main(int argc, char **argv)
