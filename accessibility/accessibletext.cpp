@@ -192,13 +192,14 @@ int ResultViewText::offsetAtPoint(const QPoint &point) const
 
 // The piece of text around `offset` that the boundary makes, from the offset's line alone (with
 // the LF after it): a character, a word, or the line itself for a line, sentence or paragraph.
+// The end of the text, where every run leaves the caret, has no character, and its word and line
+// are the last ones, as in Qt's text views.
 QString ResultViewText::around(int offset, QAccessible::TextBoundaryType boundaryType,
                                int *startOffset, int *endOffset) const
 {
     *startOffset = *endOffset = -1;
     const int count = characterCount();
-    if (offset < 0 || offset > count || (offset == count && count > 0) ||
-        view_->shownLineCount() == 0)
+    if (offset < 0 || offset > count || view_->shownLineCount() == 0)
         return {};
     if (boundaryType == QAccessible::NoBoundary) {
         *startOffset = 0;
@@ -218,7 +219,7 @@ QString ResultViewText::around(int offset, QAccessible::TextBoundaryType boundar
     } else if (boundaryType == QAccessible::WordBoundary) {
         QTextBoundaryFinder words(QTextBoundaryFinder::Word, line);
         words.setPosition(int(at.column));
-        if (!words.isAtBoundary())
+        if (at.column > 0 && (!words.isAtBoundary() || offset == count))
             words.toPreviousBoundary();
         start = std::max(0, int(words.position()));
         const qsizetype next = words.toNextBoundary();

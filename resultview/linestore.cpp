@@ -109,8 +109,13 @@ QString LineStore::shownText(qsizetype from, qsizetype fromColumn, qsizetype to,
     if (from >= to)
         return text;
     text.reserve(qsizetype(lineStart(to - 1) - lineStart(from)) + (to - from) * 2);
+    // A text from the start passes every line's start: noting those that offsetOf() wants spares
+    // it decoding the same lines again, as telling a screen reader of a new reply would.
+    const bool fromStart = from == 0 && fromColumn == 0;
     std::size_t start = lineStart(from);
     for (qsizetype i = from; i < to; ++i) {
+        if (fromStart && i % IndexStep == 0 && offsets_.size() == std::size_t(i / IndexStep))
+            offsets_.push_back(text.size());
         const std::size_t lf = lineEnd(start);
         const qsizetype lineStarts = text.size();
         decoder_.appendShown(text, i, std::string_view(bytes_).substr(start, lf - start));

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <malloc.h>
 #include <stdexcept>
+#include <type_traits>
 
 // The scroll unit. The vertical scroll bar counts lines: its value is the line at the top. The
 // view itself scrolls by rows (top_ is a row of a line): the wheel, the keys and the scroll bar's
@@ -42,6 +43,29 @@ bool separatesWords(QChar c)
 {
     const QTextLayout probe(QString(c) + u'a');
     return probe.nextCursorPosition(0, QTextLayout::SkipWords) == 1;
+}
+
+// The most characters one text event tells of. The AT-SPI bridge sends each in one D-Bus message,
+// in UTF-8, and a bus drops the connection of a program that sends one longer than 128 MiB: at
+// three bytes a character this many stay well below.
+constexpr qsizetype LongestToldText = 32 * 1024 * 1024;
+
+// A text removed or inserted at `position`, as Qt's text views tell it (they tell of no change
+// without text), in pieces of at most LongestToldText characters, a surrogate pair kept whole.
+template <typename TextEvent>
+void tellOfText(QObject *control, qsizetype position, const QString &text)
+{
+    constexpr bool inserted = std::is_same_v<TextEvent, QAccessibleTextInsertEvent>;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype length = std::min(LongestToldText, text.size() - at);
+        if (at + length < text.size() && text.at(at + length - 1).isHighSurrogate())
+            --length;
+        // Each piece removed stands where the one before stood.
+        TextEvent event(control, int(inserted ? position + at : position),
+                        length == text.size() ? text : text.mid(at, length));
+        QAccessible::updateAccessibility(&event);
+        at += length;
+    }
 }
 
 QString withShortcut(const QString &text, QKeySequence::StandardKey key)
@@ -89,7 +113,7 @@ void ResultView::clearLines()
     const bool large = lines_->size() >= LargeContent;
     keepCopiedTexts();
     const QByteArray charset = displayCharset();
-    lines_ = std::make_shared<LineStore>();
+    std::shared_ptr<LineStore> cleared = std::exchange(lines_, std::make_shared<LineStore>());
     lines_->setCharset(charset);
     shown_ = 0;
     cursor_ = anchor_ = {};
@@ -99,6 +123,8 @@ void ResultView::clearLines()
     mightStartDrag_ = false;
     unit_ = Unit::Character;
     relayOut();
+    tellAssistiveTechnology(cleared.get());
+    cleared.reset();
     // The allocator would keep the freed memory for later: megabytes the program may not need
     // again.
     if (large)
@@ -258,11 +284,42 @@ void ResultView::keepCopiedTexts()
 void ResultView::selectionChanged()
 {
     viewport()->update();
+    tellAssistiveTechnology();
+}
+
+// Tells assistive technology what changed since it was last told, in the events Qt's text views
+// send: the text removed (every shown line of `cleared`) or inserted, then the caret and the
+// selection where they moved. Nothing is built while none listens: a reply may be a million
+// lines.
+void ResultView::tellAssistiveTechnology(const LineStore *cleared)
+{
+    const Told before = std::exchange(told_, {shown_, cursor_, anchor_});
     if (!QAccessible::isActive())
         return;
-    QAccessibleTextCursorEvent moved(this, int(offsetOf(cursor_)));
-    QAccessible::updateAccessibility(&moved);
-    if (hasSelection()) {
+    // As many spaces as characters went, as Qt's text views tell it: what went no longer matters
+    // to a reader, and decoding a million lines for it would hold up the new reply.
+    if (cleared && before.shown > 0) {
+        const qsizetype last = before.shown - 1;
+        const qsizetype removed = cleared->offsetOf(last) + cleared->shown(last).size();
+        tellOfText<QAccessibleTextRemoveEvent>(this, 0, QString(removed, u' '));
+    }
+    // The new lines follow the last one told of, after an LF.
+    const qsizetype shownBefore = cleared ? 0 : before.shown;
+    if (shown_ > shownBefore) {
+        const TextPosition from =
+            shownBefore == 0 ? TextPosition{}
+                             : TextPosition{shownBefore - 1, rows_.text(shownBefore - 1).size()};
+        tellOfText<QAccessibleTextInsertEvent>(this, offsetOf(from),
+                                               shownText(from, endPosition()));
+    }
+    if (cursor_ != before.cursor) {
+        QAccessibleTextCursorEvent moved(this, int(offsetOf(cursor_)));
+        QAccessible::updateAccessibility(&moved);
+    }
+    // A selection that came, went, or has other ends; an empty one is the caret's place.
+    const bool had = before.cursor != before.anchor;
+    if (had != hasSelection() ||
+        (hasSelection() && (cursor_ != before.cursor || anchor_ != before.anchor))) {
         QAccessibleTextSelectionEvent selected(this, int(offsetOf(std::min(cursor_, anchor_))),
                                                int(offsetOf(std::max(cursor_, anchor_))));
         QAccessible::updateAccessibility(&selected);
@@ -390,17 +447,25 @@ QRect ResultView::cursorRect() const
     return QRect(origin.x() + int(rows_.xOf(cursor_)), origin.y(), 1, rows_.rowHeight());
 }
 
+// As wide as the layout makes the character: a TAB reaches to its stop, a cluster of several code
+// units or a right-to-left letter is measured where it shows. The end of a line has no width, as in
+// Qt's text views.
 QRect ResultView::characterRect(TextPosition position) const
 {
     if (shown_ == 0)
         return {};
     position = clamped(position);
-    const QPoint origin = rowOrigin(rows_.rowOf(position));
-    const QString &text = rows_.text(position.line);
-    const int width = position.column < text.size()
-                          ? fontMetrics().horizontalAdvance(text.at(position.column))
-                          : 1;
-    return QRect(origin.x() + int(rows_.xOf(position)), origin.y(), std::max(1, width),
+    const Row row = rows_.rowOf(position);
+    const QPoint origin = rowOrigin(row);
+    const QTextLayout &layout = rows_.layout(row.line, row.piece);
+    const QTextLine line = layout.lineAt(row.row);
+    const int column = int(position.column - rows_.pieceStart(row.line, row.piece));
+    const int rowEnd = line.textStart() + line.textLength();
+    const int next = column < rowEnd ? std::min(layout.nextCursorPosition(column), rowEnd) : column;
+    const qreal from = line.cursorToX(column);
+    const qreal to = line.cursorToX(next);
+    const int left = qRound(std::min(from, to));
+    return QRect(origin.x() + left, origin.y(), qRound(std::max(from, to)) - left,
                  rows_.rowHeight());
 }
 

@@ -147,6 +147,7 @@ private:
     void dragTo(QPoint point);
     void scrollWhileDragging();
     void selectionChanged();
+    void tellAssistiveTechnology(const LineStore *cleared = nullptr);
     void restartBlinking();
     CopiedText *copiedSelection();
     void offerSelection();
@@ -177,4 +178,10 @@ private:
     QBasicTimer dragScrollTimer_;
     QBasicTimer tripleClickTimer_;
     std::vector<QPointer<CopiedText>> copies_; // that still read from the lines
+    // What assistive technology was last told of.
+    struct Told {
+        qsizetype shown = 1;
+        TextPosition cursor;
+        TextPosition anchor;
+    } told_;
 };

@@ -12,8 +12,15 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
+#include <functional>
+#include <map>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -32,6 +39,113 @@ QWidget *windowNamed(const QString &which)
     return mainWindow;
 }
 
+// The text events controls send, as words: "inserted 4 text", "removed 0 text", "caret 7",
+// "selection 2-5" (its ends in order). Qt's text views put U+2029 between lines; here it is an LF,
+// as the result view has.
+class TextEventLog {
+public:
+    TextEventLog()
+    {
+        current = this;
+        previous_ = QAccessible::installUpdateHandler(record);
+    }
+    ~TextEventLog()
+    {
+        QAccessible::installUpdateHandler(previous_);
+        current = nullptr;
+    }
+    QStringList take(const QObject *control) { return std::exchange(events_[control], {}); }
+
+private:
+    static void record(QAccessibleEvent *event)
+    {
+        QString said = described(event);
+        if (current && !said.isEmpty())
+            current->events_[event->object()] << said.replace(QChar::ParagraphSeparator, u'\n');
+    }
+    static QString described(QAccessibleEvent *event)
+    {
+        switch (event->type()) {
+        case QAccessible::TextInserted: {
+            const auto *e = static_cast<QAccessibleTextInsertEvent *>(event);
+            return QStringLiteral("inserted %1 ").arg(e->changePosition()) + e->textInserted();
+        }
+        case QAccessible::TextRemoved: {
+            const auto *e = static_cast<QAccessibleTextRemoveEvent *>(event);
+            return QStringLiteral("removed %1 ").arg(e->changePosition()) + e->textRemoved();
+        }
+        case QAccessible::TextUpdated:
+            return QStringLiteral("updated");
+        case QAccessible::TextCaretMoved:
+            return QStringLiteral("caret %1")
+                .arg(static_cast<QAccessibleTextCursorEvent *>(event)->cursorPosition());
+        case QAccessible::TextSelectionChanged: {
+            const auto *e = static_cast<QAccessibleTextSelectionEvent *>(event);
+            return QStringLiteral("selection %1-%2")
+                .arg(std::min(e->selectionStart(), e->selectionEnd()))
+                .arg(std::max(e->selectionStart(), e->selectionEnd()));
+        }
+        default:
+            return {};
+        }
+    }
+
+    static inline TextEventLog *current = nullptr;
+    QAccessible::UpdateHandler previous_;
+    std::map<const QObject *, QStringList> events_;
+};
+
+// A read-only QPlainTextEdit beside a result view, both shown with the same font and size.
+struct SideBySide {
+    SideBySide()
+    {
+        const QFont font(QStringLiteral("DejaVu Sans Mono"), 10);
+        for (QAbstractScrollArea *area : {static_cast<QAbstractScrollArea *>(&view),
+                                          static_cast<QAbstractScrollArea *>(&edit)}) {
+            area->setFont(font);
+            area->resize(300, 200);
+            area->show();
+        }
+        edit.setReadOnly(true);
+        edit.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+    // A run's lines, as a run shows them: the old ones go, the caret ends at the end.
+    void showReply(const QStringList &lines)
+    {
+        view.clearLines();
+        for (const QString &line : lines)
+            view.appendLine(line.toStdString());
+        view.showAppended();
+        edit.setPlainText(lines.join(u'\n'));
+        edit.moveCursor(QTextCursor::End);
+    }
+
+    ResultView view;
+    QPlainTextEdit edit;
+};
+
+// Whether the widgets send accessibility events: only while Qt's AT-SPI bridge is on, which it
+// turns on once it has found the accessibility bus (with_accessibility_bus.sh gives it one).
+bool accessibilityActive()
+{
+    static const bool active = [] {
+        QAccessible::isActive(); // makes the bridge, which looks for the bus from the event loop
+        return QTest::qWaitFor([] { return QAccessible::isActive(); },
+                               QGuiApplication::platformName() == "xcb" ? 5000 : 0);
+    }();
+    return active;
+}
+
+// Skips a test of the events where they cannot come, fails it where they should.
+#define REQUIRE_ACCESSIBILITY_EVENTS()                                                             \
+    do {                                                                                           \
+        if (!accessibilityActive() &&                                                              \
+            qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))                         \
+            QFAIL("Qt's AT-SPI bridge did not come on");                                           \
+        if (!accessibilityActive())                                                                \
+            QSKIP("no accessibility bus: tests_accessibility_events runs this");                   \
+    } while (false)
+
 } // namespace
 
 class AccessibilityTest : public QObject {
@@ -47,6 +161,17 @@ private slots:
     void windowWithoutInputRefusesActions();
     void resultViewReadsAsText_data();
     void resultViewReadsAsText();
+    void resultViewFindsLinesFarDown_data();
+    void resultViewFindsLinesFarDown();
+    void resultViewReadsTheEnd_data();
+    void resultViewReadsTheEnd();
+    void resultViewMeasuresCharactersAsShown_data();
+    void resultViewMeasuresCharactersAsShown();
+    void resultViewTellsOfNewText_data();
+    void resultViewTellsOfNewText();
+    void resultViewTellsOfSelection_data();
+    void resultViewTellsOfSelection();
+    void resultViewTellsOfAHugeReplyInPieces();
 };
 
 void AccessibilityTest::controlsSayWhatTheyAre_data()
@@ -230,6 +355,292 @@ void AccessibilityTest::resultViewReadsAsText()
     text->setCursorPosition(35);
     QCOMPARE(view->cursorPosition(), (TextPosition{3, 1}));
     QVERIFY(!view->hasSelection());
+}
+
+void AccessibilityTest::resultViewFindsLinesFarDown_data()
+{
+    QTest::addColumn<bool>("copiedFirst");
+    QTest::newRow("read line by line") << false;
+    QTest::newRow("after a copy of every line") << true;
+}
+
+// Lines far down, of letters that take two bytes and TABs, are found at their offsets; also once
+// a copy of every line has noted where lines start on its way.
+void AccessibilityTest::resultViewFindsLinesFarDown()
+{
+    QFETCH(bool, copiedFirst);
+    ResultView view;
+    view.clearLines();
+    std::vector<std::string> lines;
+    QStringList shown;
+    for (int i = 0; i < 300; ++i) {
+        lines.push_back("\xd1\x81\xd1\x82\xd1\x80\xd0\xbe\xd0\xba\xd0\xb0 " + std::to_string(i) +
+                        std::string(std::size_t(i % 7), '\t'));
+        shown << QString::fromStdString(lines.back());
+    }
+    view.appendLines(lines);
+    if (copiedFirst) {
+        view.selectAll();
+        view.copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), shown.join(u'\n'));
+    }
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(&view)->textInterface();
+    for (const int line : {0, 63, 64, 65, 128, 200, 299}) {
+        int offset = 0;
+        for (int i = 0; i < line; ++i)
+            offset += int(shown[i].size()) + 1;
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->textAtOffset(offset + 1, QAccessible::LineBoundary, &start, &end),
+                 shown[line] + (line + 1 < shown.size() ? "\n" : ""));
+        QCOMPARE(start, offset);
+    }
+    QCOMPARE(text->characterCount(), shown.join(u'\n').size());
+}
+
+void AccessibilityTest::resultViewReadsTheEnd_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QAccessible::TextBoundaryType>("boundary");
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<QString>("before");
+    const QStringList reply{"domain: example.ru", "state: REGISTERED"};
+    QTest::newRow("line") << reply << QAccessible::LineBoundary << "state: REGISTERED"
+                          << "domain: example.ru\n";
+    QTest::newRow("word") << reply << QAccessible::WordBoundary << "REGISTERED"
+                          << " ";
+    QTest::newRow("character") << reply << QAccessible::CharBoundary << ""
+                               << "D";
+    QTest::newRow("empty last line")
+        << QStringList{"domain: example.ru", ""} << QAccessible::LineBoundary << ""
+        << "domain: example.ru\n";
+}
+
+// At the end of the text, where every run leaves the caret, the last line reads as in a read-only
+// QPlainTextEdit holding the same text (there a line leaves out the LF after it).
+void AccessibilityTest::resultViewReadsTheEnd()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QAccessible::TextBoundaryType, boundary);
+    QFETCH(QString, at);
+    SideBySide both;
+    both.showReply(lines);
+    QAccessibleTextInterface *view =
+        QAccessible::queryAccessibleInterface(&both.view)->textInterface();
+    QAccessibleTextInterface *edit =
+        QAccessible::queryAccessibleInterface(&both.edit)->textInterface();
+    const int end = view->characterCount();
+    QCOMPARE(view->cursorPosition(), end);
+    QCOMPARE(edit->characterCount(), end);
+    int start = -1;
+    int stop = -1;
+    QTEST(view->textAtOffset(end, boundary, &start, &stop), "at");
+    QCOMPARE(std::pair(start, stop), std::pair(end - int(at.size()), end));
+    int qtStart = -1;
+    int qtStop = -1;
+    QCOMPARE(edit->textAtOffset(end, boundary, &qtStart, &qtStop), at);
+    QCOMPARE(std::pair(qtStart, qtStop), std::pair(start, stop));
+    QTEST(view->textBeforeOffset(end, boundary, &start, &stop), "before");
+    QCOMPARE(view->textAfterOffset(end, boundary, &start, &stop), QString());
+    QCOMPARE(std::pair(start, stop), std::pair(-1, -1));
+}
+
+void AccessibilityTest::resultViewMeasuresCharactersAsShown_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("widthAsQt");
+    QTest::newRow("letter") << "whois" << 1 << true;
+    QTest::newRow("tab at the start") << "\tb" << 0 << true;
+    // QPlainTextEdit measures a TAB alone, 80 px wherever it stands; the view where it shows.
+    QTest::newRow("tab") << "a\tb" << 1 << false;
+    QTest::newRow("letter after a tab") << "a\tb" << 2 << true;
+    QTest::newRow("wide letter") << "\u6f22\u5b57" << 1 << true;
+    QTest::newRow("accented letter") << "cafe\u0301!" << 3 << true;
+    QTest::newRow("end of a line") << "whois\n" << 5 << true;
+}
+
+// A character's extents are where the layout puts it, as a read-only QPlainTextEdit's are: a TAB
+// reaches to its stop, a letter and its combining mark are one character, the end of a line has
+// no width. Both views leave a different margin, so their left edges are compared from the
+// line's start.
+void AccessibilityTest::resultViewMeasuresCharactersAsShown()
+{
+    QFETCH(QString, line);
+    QFETCH(int, column);
+    QFETCH(bool, widthAsQt);
+    SideBySide both;
+    both.showReply(line.split(u'\n'));
+    QAccessibleTextInterface *view =
+        QAccessible::queryAccessibleInterface(&both.view)->textInterface();
+    QAccessibleTextInterface *edit =
+        QAccessible::queryAccessibleInterface(&both.edit)->textInterface();
+    const QRect viewRect = view->characterRect(column);
+    const QRect editRect = edit->characterRect(column);
+    const int viewX = viewRect.x() - view->characterRect(0).x();
+    const int editX = editRect.x() - edit->characterRect(0).x();
+    // Qt cuts the edges of its rectangles off, the view rounds them: a pixel apart at most.
+    QVERIFY2(std::abs(viewX - editX) <= 1,
+             qPrintable(QStringLiteral("x %1, Qt's %2").arg(viewX).arg(editX)));
+    QCOMPARE(viewRect.height(), editRect.height());
+    QCOMPARE(std::abs(viewRect.width() - editRect.width()) <= 1, widthAsQt);
+    if (line.at(column) == u'\t') // to its stop, 80 px from the line's start
+        QCOMPARE(viewX + viewRect.width(), 80);
+}
+
+void AccessibilityTest::resultViewTellsOfNewText_data()
+{
+    QTest::addColumn<QList<QStringList>>("before");
+    QTest::addColumn<std::function<void(SideBySide &)>>("change");
+    QTest::addColumn<QStringList>("viewEvents");
+    QTest::addColumn<QStringList>("editEvents");
+    const QStringList old{"domain: old.ru", "state: FREE"}; // 26 characters with the LF
+    const QStringList reply{"domain: example.ru", "", "end"};
+    const auto spaces = [](int n) { return QString(n, u' '); };
+    const auto showReply = [reply](SideBySide &both) { both.showReply(reply); };
+    // Both tell of a removal in spaces, Qt's views no longer having the text; QPlainTextEdit's
+    // says one character more than the text held, its document counting the paragraph's end.
+    QTest::newRow("first reply") << QList<QStringList>{} << std::function(showReply)
+                                 << QStringList{"inserted 0 domain: example.ru\n\nend", "caret 23"}
+                                 << QStringList{"removed 0 " + spaces(1),
+                                                "inserted 0 domain: example.ru\n\nend", "caret 0",
+                                                "caret 23"};
+    QTest::newRow("new reply") << QList<QStringList>{old} << std::function(showReply)
+                               << QStringList{"removed 0 " + spaces(26), "caret 0",
+                                              "inserted 0 domain: example.ru\n\nend", "caret 23"}
+                               << QStringList{"removed 0 " + spaces(27),
+                                              "inserted 0 domain: example.ru\n\nend", "caret 0",
+                                              "caret 23"};
+    QTest::newRow("lines added") << QList<QStringList>{old} << std::function([](SideBySide &both) {
+        both.view.appendLines({"created: 2024", "end"});
+        both.edit.appendPlainText("created: 2024\nend");
+    }) << QStringList{"inserted 26 \ncreated: 2024\nend", "caret 44"}
+                                 << QStringList{"inserted 26 \ncreated: 2024\nend", "caret 44"};
+    // QPlainTextEdit's clear() says it inserted nothing first; the AT-SPI bridge drops that.
+    QTest::newRow("cleared") << QList<QStringList>{old} << std::function([](SideBySide &both) {
+        both.view.clearLines();
+        both.edit.clear();
+    }) << QStringList{"removed 0 " + spaces(26), "caret 0"}
+                             << QStringList{"inserted 0 ", "removed 0 " + spaces(27), "caret 0"};
+}
+
+// A new reply, lines added and a cleared view are told as QPlainTextEdit tells them: the old text
+// removed, the new inserted, then the caret, where every run leaves it at the end.
+void AccessibilityTest::resultViewTellsOfNewText()
+{
+    REQUIRE_ACCESSIBILITY_EVENTS();
+    QFETCH(QList<QStringList>, before);
+    QFETCH(std::function<void(SideBySide &)>, change);
+    SideBySide both;
+    for (const QStringList &reply : before)
+        both.showReply(reply);
+    TextEventLog log;
+    change(both);
+    QTEST(log.take(&both.view), "viewEvents");
+    QTEST(log.take(&both.edit), "editEvents");
+}
+
+using Gesture = std::function<void(QAbstractScrollArea &)>;
+
+// A click in the middle of a character, where the view's accessible interface says it is.
+Gesture clickAt(int offset, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return [=](QAbstractScrollArea &area) {
+        const QRect character =
+            QAccessible::queryAccessibleInterface(&area)->textInterface()->characterRect(offset);
+        QTest::mouseClick(area.viewport(), Qt::LeftButton, modifiers,
+                          area.viewport()->mapFromGlobal(character.center()));
+    };
+}
+
+Gesture key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return [=](QAbstractScrollArea &area) { QTest::keyClick(&area, key, modifiers); };
+}
+
+void AccessibilityTest::resultViewTellsOfSelection_data()
+{
+    QTest::addColumn<QList<Gesture>>("before");
+    QTest::addColumn<Gesture>("gesture");
+    QTest::addColumn<QStringList>("viewEvents");
+    QTest::addColumn<QStringList>("editEvents");
+    const Gesture selectAll = key(Qt::Key_A, Qt::ControlModifier);
+    const QStringList all{"selection 0-30"};
+    QTest::newRow("Ctrl+A") << QList<Gesture>{} << selectAll << all << all;
+    QTest::newRow("a click removing the selection")
+        << QList<Gesture>{selectAll} << clickAt(3) << QStringList{"selection 3-3"}
+        << QStringList{"selection 3-3"};
+    // QPlainTextEdit tells of a Shift+click twice.
+    QTest::newRow("Shift+click") << QList<Gesture>{clickAt(3)} << clickAt(7, Qt::ShiftModifier)
+                                 << QStringList{"selection 3-7"}
+                                 << QStringList{"selection 3-7", "selection 3-7"};
+    QTest::newRow("Shift+Right") << QList<Gesture>{clickAt(3)}
+                                 << key(Qt::Key_Right, Qt::ShiftModifier)
+                                 << QStringList{"selection 3-4"} << QStringList{"selection 3-4"};
+    QTest::newRow("Right removing the selection")
+        << QList<Gesture>{clickAt(3), key(Qt::Key_Right, Qt::ShiftModifier)} << key(Qt::Key_Right)
+        << QStringList{"selection 4-4"} << QStringList{"selection 4-4"};
+    // QPlainTextEdit tells of every press, also one that changes nothing.
+    QTest::newRow("a click where the caret is") << QList<Gesture>{clickAt(3)} << clickAt(3)
+                                                << QStringList{} << QStringList{"selection 3-3"};
+}
+
+// Every change of the selection is told as QPlainTextEdit tells it, also a selection removed by a
+// click or a key.
+void AccessibilityTest::resultViewTellsOfSelection()
+{
+    REQUIRE_ACCESSIBILITY_EVENTS();
+    QFETCH(QList<Gesture>, before);
+    QFETCH(Gesture, gesture);
+    SideBySide both;
+    both.showReply({"domain: example.ru", "state: FREE"});
+    const std::initializer_list<QAbstractScrollArea *> areas{&both.view, &both.edit};
+    for (QAbstractScrollArea *area : areas) {
+        for (const Gesture &step : before)
+            step(*area);
+    }
+    TextEventLog log;
+    for (QAbstractScrollArea *area : areas)
+        gesture(*area);
+    const auto selections = [&log](const QObject *control) {
+        return log.take(control).filter(QRegularExpression("^selection "));
+    };
+    QTEST(selections(&both.view), "viewEvents");
+    QTEST(selections(&both.edit), "editEvents");
+}
+
+// A reply too long for one D-Bus message, which the AT-SPI bridge sends each event in, is told in
+// pieces that hold the whole text between them, inserted one after the other and removed at the
+// start.
+void AccessibilityTest::resultViewTellsOfAHugeReplyInPieces()
+{
+    REQUIRE_ACCESSIBILITY_EVENTS();
+    static std::vector<std::tuple<QAccessible::Event, int, qsizetype>> pieces;
+    const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+        if (event->type() == QAccessible::TextInserted) {
+            const auto *e = static_cast<QAccessibleTextInsertEvent *>(event);
+            pieces.emplace_back(event->type(), e->changePosition(), e->textInserted().size());
+        } else if (event->type() == QAccessible::TextRemoved) {
+            const auto *e = static_cast<QAccessibleTextRemoveEvent *>(event);
+            pieces.emplace_back(event->type(), e->changePosition(), e->textRemoved().size());
+        }
+    });
+    ResultView view;
+    view.clearLines();
+    std::string reply;
+    for (int i = 0; i < 33 * 1024; ++i) // 33 Mi characters with the LFs, but for the last one
+        reply += std::string(1023, 'a') + '\n';
+    view.appendLineBlock(std::move(reply));
+    view.showAppended();
+    const qsizetype count = view.characterCount();
+    view.clearLines();
+    QAccessible::installUpdateHandler(previous);
+    constexpr qsizetype most = 32 * 1024 * 1024;
+    using Piece = std::tuple<QAccessible::Event, int, qsizetype>;
+    QCOMPARE(pieces, (std::vector<Piece>{{QAccessible::TextInserted, 0, most},
+                                         {QAccessible::TextInserted, int(most), count - most},
+                                         {QAccessible::TextRemoved, 0, most},
+                                         {QAccessible::TextRemoved, 0, count - most}}));
 }
 
 int main(int argc, char **argv)

@@ -4,14 +4,22 @@
   a11y_check.py PID tree disabled|enabled   checks names, roles and values, and whether the main
                                             window's controls report themselves enabled
   a11y_check.py PID press NAME              the press action of the main window's button NAME
+  a11y_check.py PID reply                   two lookups, pressed through AT-SPI, answered by a
+                                            whois server on 127.0.0.1:43 that this starts: the
+                                            second reply comes as a screen reader hears it (the
+                                            first one deleted, the second's text inserted), and
+                                            its last line reads at the end, where the caret is
 
 Prints one "FAIL: ..." line per wrong thing and exits 1 when there was any; the tree is looked
 at again for a few seconds before it is reported wrong.
 """
+import socket
 import sys
+import threading
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 TOOL_BUTTONS = ["Искать по одному адресу", "Сохранить листинг", "О программе",
                 "Составить список адресов", "Искать по списку адресов"]
@@ -133,6 +141,83 @@ def press(app, name):
     fail("no button '%s' in the main window" % name)
 
 
+REPLIES = ["domain:        OLD.RU\r\nstate:         FREE\r\n",
+           "domain:        EXAMPLE.RU\r\ndescr:         Пример\r\nstate:         REGISTERED\r\n"]
+
+
+def shown(reply):
+    """The reply as the result view shows it: its lines, LFs between them."""
+    return "\n".join(reply.split("\r\n")[:-1])
+
+
+def serve_replies(listener):
+    """Answers the n-th query with REPLIES[n], the last one from then on."""
+    for n in range(100):
+        connection, _ = listener.accept()
+        with connection:
+            connection.recv(1024)
+            connection.sendall(REPLIES[min(n, len(REPLIES) - 1)].encode())
+
+
+def pump(seconds, done):
+    """Lets AT-SPI deliver events until done() or seconds have passed; returns done()."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while not done() and time.monotonic() < deadline:
+        if not context.iteration(False):
+            time.sleep(0.01)
+    return done()
+
+
+def check_reply(app):
+    nodes = main_window_nodes(app)
+    views = [n for n in nodes if n.name == "Найденная инфа о ресурсе" and n.getRoleName() == "text"]
+    buttons = [n for n in nodes if n.name == "Искать по одному адресу"]
+    if len(views) != 1 or len(buttons) != 1:
+        fail("no result view or no lookup button in the main window")
+        return
+    view, button = views[0], buttons[0]
+    listener = socket.create_server(("127.0.0.1", 43))
+    threading.Thread(target=serve_replies, args=(listener,), daemon=True).start()
+    heard = []
+
+    def hear(event):
+        if event.source == view:
+            heard.append((event.type, event.detail1, event.detail2, event.any_data))
+
+    pyatspi.Registry.registerEventListener(hear, "object:text-changed:insert",
+                                           "object:text-changed:delete")
+    try:
+        for reply in REPLIES:
+            # The run's end enables the button again within a poller tick.
+            if not pump(5, lambda: enabled(button) and "Press" in actions(button)):
+                fail("the lookup button did not take input")
+                return
+            heard.clear()
+            button.queryAction().doAction(actions(button).index("Press"))
+            inserted = ("object:text-changed:insert", 0, len(shown(reply)), shown(reply))
+            if not pump(10, lambda: inserted in heard):
+                fail("a new reply was not told as inserted text; heard %s" % heard)
+                return
+        # In spaces, as Qt's text views tell of a removal.
+        deleted = ("object:text-changed:delete", 0, len(shown(REPLIES[0])),
+                   " " * len(shown(REPLIES[0])))
+        if heard[0] != deleted:
+            fail("the old reply was not told as deleted first; heard %s" % heard)
+    finally:
+        pyatspi.Registry.deregisterEventListener(hear, "object:text-changed:insert",
+                                                 "object:text-changed:delete")
+        listener.close()
+    text = view.queryText()
+    end = text.characterCount
+    if text.caretOffset != end:
+        fail("after the run the caret is at %d, not at the end (%d)" % (text.caretOffset, end))
+    last = shown(REPLIES[-1]).split("\n")[-1]
+    line = text.getTextAtOffset(end, pyatspi.TEXT_BOUNDARY_LINE_START)
+    if (line[0], line[1], line[2]) != (last, end - len(last), end):
+        fail("the line at the end offset reads %s, not %s" % (tuple(line), (last, end - len(last), end)))
+
+
 def main():
     pid, command = int(sys.argv[1]), sys.argv[2]
     app = application(pid)
@@ -150,6 +235,8 @@ def main():
             time.sleep(0.2)
     elif command == "press":
         press(app, sys.argv[3])
+    elif command == "reply":
+        check_reply(app)
     for message in failures:
         print("FAIL: " + message)
     return 1 if failures else 0

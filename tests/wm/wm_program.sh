@@ -7,7 +7,7 @@
 #   - what minimizing each window does to the others, and what activating the main window brings
 #     back (xdotool windowminimize / windowactivate, WM_STATE), as a table of cases;
 #   - that the save dialog speaks Russian;
-#   - the accessible tree once, through AT-SPI (a11y_check.py).
+#   - the accessible tree once, through AT-SPI (a11y_check.py), and what a new reply tells it.
 #
 #   wm_program.sh PROGRAM XTOOL A11Y_CHECK WORKDIR
 #
@@ -305,6 +305,9 @@ else
     xdotool key Escape
     wait_for 5 eval '[ -z "$(window_named "Сохранить как")" ]' || fail "Escape did not close the save dialog"
 fi
+
+echo "-- a new reply as a screen reader hears it"
+a11y reply
 
 echo "-- closing the main window ends the program"
 wmctrl -i -c "$main"

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs a Qt Test as a screen reader's session has it: on a private Xvfb, inside a D-Bus session of
+# its own with the accessibility bus, Qt's AT-SPI bridge switched on. Only then do Qt's widgets,
+# and the program's, send their accessibility events.
+#
+#   with_accessibility_bus.sh TEST [ARGUMENTS...]
+#
+# Exit status: the test's, or 77 (skipped) when a tool is missing or the bus does not start.
+
+set -uo pipefail
+. "$(dirname "$0")/../support/testlib.sh"
+if [ "${1:-}" != --inside ]; then
+    [ $# -ge 1 ] || {
+        echo "usage: $0 TEST [ARGUMENTS...]" >&2
+        exit 2
+    }
+    for tool in Xvfb dbus-run-session dbus-send; do
+        command -v "$tool" >/dev/null || skip "$tool is not installed"
+    done
+    [ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed"
+    exec dbus-run-session -- bash "$0" --inside "$@"
+fi
+shift
+
+work=$(mktemp -d)
+trap 'cleanup; rm -rf "$work"' EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/display" \
+    2>"$work/xvfb.log" &
+pids+=($!)
+wait_for 20 grep -q '^[0-9]' "$work/display" || {
+    echo "FAILED: Xvfb did not start"
+    exit 1
+}
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
+pids+=($!)
+wait_for 20 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+    org.a11y.Bus.GetAddress >/dev/null 2>&1 || skip "the accessibility bus did not start"
+
+DISPLAY=":$(head -1 "$work/display")" QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+    "$@"
