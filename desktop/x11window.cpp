@@ -139,6 +139,35 @@ std::optional<QMargins> frameExtents(QWindow *window)
     return frameOf(c, xcb_window_t(window->winId()));
 }
 
+namespace {
+
+std::optional<QPoint> placeOf(xcb_connection_t *c, xcb_window_t window)
+{
+    const auto cookie = xcb_translate_coordinates(c, window, rootOf(c), 0, 0);
+    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(c, cookie, nullptr);
+    if (!reply)
+        return std::nullopt;
+    const QPoint place(reply->dst_x, reply->dst_y);
+    free(reply);
+    return place;
+}
+
+void moveTo(xcb_connection_t *c, xcb_window_t window, QPoint place)
+{
+    const int32_t at[] = {place.x(), place.y()};
+    xcb_configure_window(c, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+}
+
+} // namespace
+
+std::optional<QPoint> clientPlace(QWindow *window)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window)
+        return std::nullopt;
+    return placeOf(c, xcb_window_t(window->winId()));
+}
+
 bool isFrameChange(const QByteArray &eventType, const void *message)
 {
     xcb_connection_t *c = x11Connection();
@@ -190,13 +219,7 @@ std::optional<QPoint> withdraw(QWindow *window)
         return std::nullopt;
     const xcb_window_t id = xcb_window_t(window->winId());
     const xcb_window_t root = rootOf(c);
-    QPoint place;
-    const auto cookie = xcb_translate_coordinates(c, id, root, 0, 0);
-    if (xcb_translate_coordinates_reply_t *reply =
-            xcb_translate_coordinates_reply(c, cookie, nullptr)) {
-        place = QPoint(reply->dst_x, reply->dst_y);
-        free(reply);
-    }
+    const QPoint place = placeOf(c, id).value_or(window->geometry().topLeft());
     xcb_unmap_window(c, id);
     // ICCCM asks for a synthetic UnmapNotify besides: the window manager learns of the withdrawal
     // also when the unmapping itself does not reach it.
@@ -229,8 +252,7 @@ void putBack(QWindow *window, QPoint place)
                         uint32_t(states.size()), states.data());
     // Where the window manager put the withdrawn window is its own affair; the window's
     // gravity (static, as Qt sets it for a window placed by its client area) makes it map there.
-    const int32_t at[] = {place.x(), place.y()};
-    xcb_configure_window(c, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+    moveTo(c, id, place);
     xcb_map_window(c, id);
     xcb_flush(c);
 }

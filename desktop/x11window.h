@@ -37,6 +37,10 @@ std::optional<QMargins> requestFrame(QWindow *window);
 // place never does.
 std::optional<QMargins> frameExtents(QWindow *window);
 
+// Where the window's client area stands on the screen, as the X server has it: Qt's geometry is
+// what Qt asked for until the window manager answers, and a manager may leave a request unmet.
+std::optional<QPoint> clientPlace(QWindow *window);
+
 // Whether `message`, a native event of `eventType` for one of our windows, is the window
 // manager saying what frame it drew (a change of _NET_FRAME_EXTENTS).
 bool isFrameChange(const QByteArray &eventType, const void *message);

@@ -227,18 +227,20 @@ void ProgramWindow::placeCentred(const QScreen *screen, QMargins frame)
 }
 
 // Once the window manager has framed the window, as it says (KWin and fluxbox cannot be asked
-// before) and again at the first activation: if the window does not stand centred for that
-// frame, centre it again. KWin may still be placing the window when it says what frame it drew,
-// and then drops the move. The user cannot have moved the window before its first activation,
-// nor a window without a frame; a frame of nothing is the manager not having framed it yet.
+// before) or, failing that, as Qt finds by the first activation: if the window does not stand
+// centred for that frame, centre it again. The user cannot have moved a window without a frame.
+// A frame of nothing, or one that reaches into the window (what Qt finds while the manager's
+// frame window is still 1 x 1), is the manager not having framed the window yet.
 void ProgramWindow::recentreForFrame(std::optional<QMargins> frame)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!frame || frame->isNull() || !screen)
+    if (!frame || frame->isNull() || !screen ||
+        std::min({frame->left(), frame->top(), frame->right(), frame->bottom()}) < 0)
         return;
+    frameSeen_ = true;
     knownFrame = *frame;
-    frameSeen_ = activated_;
-    if (geometry().topLeft() != centredClient(screen->geometry(), size(), *frame))
+    const QPoint centred = centredClient(screen->geometry(), size(), *frame);
+    if (x11::clientPlace(windowHandle()).value_or(geometry().topLeft()) != centred)
         placeCentred(screen, *frame);
 }
 
@@ -315,11 +317,9 @@ bool ProgramWindow::event(QEvent *event)
     }
     // Read from the server: Qt's own idea of the frame may still be the frameless one it found
     // before the mapping.
-    if (event->type() == QEvent::WindowActivate && !frameSeen_ && windowHandle()) {
-        activated_ = true;
+    if (event->type() == QEvent::WindowActivate && !frameSeen_ && windowHandle())
         recentreForFrame(
             x11::frameExtents(windowHandle()).value_or(windowHandle()->frameMargins()));
-    }
     return QWidget::event(event);
 }
 

@@ -93,7 +93,6 @@ private:
     bool enabled_ = true;
     InputFence fence_{this};
     bool placed_ = false;
-    bool activated_ = false;
     bool frameSeen_ = false;
     bool outOfTaskBar_ = false;
     bool labelsToSize_ = false;

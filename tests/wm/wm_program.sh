@@ -194,22 +194,32 @@ offers_minimize() {
 
 # expect_centred WHAT WINDOW WIDTH HEIGHT: the client area has that size, and the outer size,
 # frame included, is centred on the screen or in its work area (the screen less the panels).
+# Where the manager cannot say the frame before the mapping (KWin, fluxbox) the program centres
+# the window again once it is framed: the window gets a moment to get there.
 framed() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q "= "; }
-expect_centred() {
+measure_centring() { # sets outer_w outer_h x y on_screen in_area for window $1
     local extents left right top bottom area ax ay aw ah
-    wait_for 5 framed "$2" || fail "$1 has no _NET_FRAME_EXTENTS"
-    extents=$(xprop -id "$2" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
     read -r left right top bottom <<<"$extents"
-    client_place "$2"
-    [ "$W"x"$H" = "$3x$4" ] || fail "$1 is ${W}x$H, not $3x$4"
-    local outer_w=$((W + left + right)) outer_h=$((H + top + bottom))
-    local x=$((X - left)) y=$((Y - top))
-    local on_screen=$(((screen_w - outer_w) / 2)),$(((screen_h - outer_h) / 2))
+    client_place "$1"
+    outer_w=$((W + left + right)) outer_h=$((H + top + bottom))
+    x=$((X - left)) y=$((Y - top))
+    on_screen=$(((screen_w - outer_w) / 2)),$(((screen_h - outer_h) / 2))
     area=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
     read -r ax ay aw ah _ <<<"${area:-0 0 $screen_w $screen_h}"
-    local in_area=$((ax + (aw - outer_w) / 2)),$((ay + (ah - outer_h) / 2))
+    in_area=$((ax + (aw - outer_w) / 2)),$((ay + (ah - outer_h) / 2))
+}
+centred() {
+    measure_centring "$1"
+    [ "$x,$y" = "$on_screen" ] || [ "$x,$y" = "$in_area" ]
+}
+expect_centred() {
+    local outer_w outer_h x y on_screen in_area
+    wait_for 5 framed "$2" || fail "$1 has no _NET_FRAME_EXTENTS"
+    wait_for 3 centred "$2"
+    [ "$W"x"$H" = "$3x$4" ] || fail "$1 is ${W}x$H, not $3x$4"
     echo "($1: outer ${outer_w}x$outer_h at $x,$y; centred on the screen $on_screen, in the work area $in_area)"
-    [ "$x,$y" = "$on_screen" ] || [ "$x,$y" = "$in_area" ] ||
+    centred "$2" ||
         fail "$1: outer ${outer_w}x$outer_h stands at $x,$y, not $on_screen (screen) or $in_area (work area)"
 }
 
