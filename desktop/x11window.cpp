@@ -118,6 +118,145 @@ void setIconName(QWindow *window, const QString &name)
     xcb_flush(c);
 }
 
+namespace {
+
+std::optional<QMargins> frameOf(xcb_connection_t *c, xcb_window_t window)
+{
+    const auto frame = property(c, window, internAtom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    if (frame.size() != 4)
+        return std::nullopt;
+    // The property's order is left, right, top, bottom.
+    return QMargins(int(frame[0]), int(frame[2]), int(frame[1]), int(frame[3]));
+}
+
+} // namespace
+
+std::optional<QMargins> frameExtents(QWindow *window)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window)
+        return std::nullopt;
+    return frameOf(c, xcb_window_t(window->winId()));
+}
+
+namespace {
+
+std::optional<QPoint> placeOf(xcb_connection_t *c, xcb_window_t window)
+{
+    const auto cookie = xcb_translate_coordinates(c, window, rootOf(c), 0, 0);
+    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(c, cookie, nullptr);
+    if (!reply)
+        return std::nullopt;
+    const QPoint place(reply->dst_x, reply->dst_y);
+    free(reply);
+    return place;
+}
+
+void moveTo(xcb_connection_t *c, xcb_window_t window, QPoint place)
+{
+    const int32_t at[] = {place.x(), place.y()};
+    xcb_configure_window(c, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+}
+
+} // namespace
+
+std::optional<QPoint> clientPlace(QWindow *window)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window)
+        return std::nullopt;
+    return placeOf(c, xcb_window_t(window->winId()));
+}
+
+bool isFrameChange(const QByteArray &eventType, const void *message)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    static const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    return reinterpret_cast<const xcb_property_notify_event_t *>(event)->atom == extents;
+}
+
+std::optional<QByteArrayList> allowedActions(QWindow *window)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window)
+        return std::nullopt;
+    const xcb_atom_t allowed = internAtom(c, "_NET_WM_ALLOWED_ACTIONS");
+    if (!windowManagerSupports(c, allowed))
+        return std::nullopt;
+    QByteArrayList names;
+    for (const xcb_atom_t action :
+         property(c, xcb_window_t(window->winId()), allowed, XCB_ATOM_ATOM)) {
+        const auto cookie = xcb_get_atom_name(c, action);
+        xcb_get_atom_name_reply_t *reply = xcb_get_atom_name_reply(c, cookie, nullptr);
+        if (reply)
+            names.append(
+                QByteArray(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply)));
+        free(reply);
+    }
+    return names;
+}
+
+std::optional<bool> isIconic(QWindow *window)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window)
+        return std::nullopt;
+    const xcb_atom_t wmState = internAtom(c, "WM_STATE");
+    const auto state = property(c, xcb_window_t(window->winId()), wmState, wmState);
+    constexpr uint32_t IconicState = 3;
+    return !state.empty() && state[0] == IconicState;
+}
+
+std::optional<QPoint> withdraw(QWindow *window)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window)
+        return std::nullopt;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_window_t root = rootOf(c);
+    const QPoint place = placeOf(c, id).value_or(window->geometry().topLeft());
+    xcb_unmap_window(c, id);
+    // ICCCM asks for a synthetic UnmapNotify besides: the window manager learns of the withdrawal
+    // also when the unmapping itself does not reach it.
+    xcb_unmap_notify_event_t unmapped{};
+    unmapped.response_type = XCB_UNMAP_NOTIFY;
+    unmapped.event = root;
+    unmapped.window = id;
+    xcb_send_event(c, false, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&unmapped));
+    xcb_flush(c);
+    return place;
+}
+
+void putBack(QWindow *window, QPoint place)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window)
+        return;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
+    const xcb_atom_t onTop[] = {internAtom(c, "_NET_WM_STATE_ABOVE"),
+                                internAtom(c, "_NET_WM_STATE_STAYS_ON_TOP")};
+    auto states = property(c, id, state, XCB_ATOM_ATOM);
+    std::erase_if(states,
+                  [&](uint32_t s) { return std::ranges::find(onTop, s) != std::end(onTop); });
+    if (window->flags() & Qt::WindowStaysOnTopHint)
+        states.insert(states.end(), std::begin(onTop), std::end(onTop));
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                        uint32_t(states.size()), states.data());
+    // Where the window manager put the withdrawn window is its own affair; the window's
+    // gravity (static, as Qt sets it for a window placed by its client area) makes it map there.
+    moveTo(c, id, place);
+    xcb_map_window(c, id);
+    xcb_flush(c);
+}
+
 std::optional<QMargins> requestFrame(QWindow *window)
 {
     xcb_connection_t *c = x11Connection();
@@ -144,9 +283,8 @@ std::optional<QMargins> requestFrame(QWindow *window)
     // property itself until it is there.
     const auto deadline = std::chrono::steady_clock::now() + FrameAnswerLimit;
     do {
-        const auto frame = property(c, id, extents, XCB_ATOM_CARDINAL);
-        if (frame.size() == 4)
-            return QMargins(int(frame[0]), int(frame[2]), int(frame[1]), int(frame[3]));
+        if (const auto frame = frameOf(c, id))
+            return frame;
         std::this_thread::sleep_for(2ms);
     } while (std::chrono::steady_clock::now() < deadline);
     return std::nullopt;

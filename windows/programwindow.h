@@ -2,12 +2,15 @@
 
 #include "desktop/inputfence.h"
 
+#include <QByteArrayList>
 #include <QList>
 #include <QMargins>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
+#include <optional>
 
 class QScreen;
 
@@ -19,8 +22,10 @@ class QScreen;
 // set again, as it is when a handler held the event loop meanwhile (see InputFence).
 // A secondary window is created with the main window as parent but is not transient for it: window
 // managers minimize a transient window together with its parent. It stays out of the task bar and
-// is minimized and brought back with the main window (takeAlongWhenMinimized). Closing any window
-// hides it (the main window ends the program).
+// is minimized and brought back with the main window (takeAlongWhenMinimized); where the window
+// manager will not minimize it (mutter, for a window out of the task bar), the program takes it
+// off the screen itself and puts it back where it was, while the window still counts as shown.
+// Closing any window hides it (the main window ends the program).
 class ProgramWindow : public QWidget {
     Q_OBJECT
 public:
@@ -40,11 +45,20 @@ public:
     void restore();
 
     // Windows that go with this one when it is minimized: those of them shown and not minimized
-    // then are minimized too, and exactly those come back when this one is restored.
+    // then leave the screen too, and exactly those come back when this one is restored.
     void takeAlongWhenMinimized(const QList<ProgramWindow *> &windows);
 
     // Where a window of `outer` size (frame included) stands centred on a screen of `screen` size.
     static QPoint centredPosition(QSize screen, QSize outer);
+    // Where the client area of a window of `client` size in `frame` stands when the whole window
+    // is centred on `screen`.
+    static QPoint centredClient(QRect screen, QSize client, QMargins frame);
+
+    // How a window taken along by a minimized window leaves the screen: minimized by the window
+    // manager where the manager lets the user minimize it (`allowedActions`; nothing when the
+    // manager keeps no such list), else withdrawn by the program itself.
+    enum class Leaving { Minimized, Withdrawn };
+    static Leaving howToTakeAlong(const std::optional<QByteArrayList> &allowedActions);
 
 protected:
     // Call once the window is built: fixes the size to the current one.
@@ -62,24 +76,29 @@ protected:
 
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
     void announceInputState();
     void centreOnScreen();
     void placeCentred(const QScreen *screen, QMargins frame);
-    void recentreForFrame();
+    void recentreForFrame(std::optional<QMargins> frame);
     void prepareMapping();
     void followMinimized();
+    void goAlong();
+    void withdrawIfNotMinimized();
+    void comeBack();
     void followApplicationState(Qt::ApplicationState state);
 
     bool enabled_ = true;
     InputFence fence_{this};
     bool placed_ = false;
     bool frameSeen_ = false;
-    QMargins centredWithFrame_;
     bool outOfTaskBar_ = false;
     bool labelsToSize_ = false;
     QString entryName_;
     QList<QPointer<ProgramWindow>> companions_;
     QList<QPointer<ProgramWindow>> minimizedAlong_;
+    bool goneAlong_ = false;
+    std::optional<QPoint> withdrawnAt_;
 };
