@@ -24,17 +24,9 @@ shift
 
 work=$(mktemp -d)
 trap 'cleanup; rm -rf "$work"' EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/display" \
-    2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 20 grep -q '^[0-9]' "$work/display" || {
+start_xvfb "$work" || {
     echo "FAILED: Xvfb did not start"
     exit 1
 }
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
-pids+=($!)
-wait_for 20 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-    org.a11y.Bus.GetAddress >/dev/null 2>&1 || skip "the accessibility bus did not start"
-
-DISPLAY=":$(head -1 "$work/display")" QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
-    "$@"
+start_accessibility_bus "$work"
+QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$@"

@@ -66,13 +66,7 @@ wait_for 20 grep -q '^listening' "$work/screen-reader.log" || {
     exit 1
 }
 
-(
-    export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=C.UTF-8
-    unset XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_QPA_PLATFORMTHEME SESSION_MANAGER QT_SCALE_FACTOR
-    exec "$program"
-) >"$work/program.log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
+start_program "$program" "$work"
 
 main=$(timeout 30 xdotool search --sync --onlyvisible --name '^VelmWhoIs$' 2>/dev/null | head -1)
 [ -n "$main" ] || {

@@ -69,6 +69,19 @@ start_xvfb() {
     export DISPLAY
 }
 
+# start_program PROGRAM WORK: the program on the X display, in Qt's X11 platform with its AT-SPI
+# bridge on, untouched by the desktop settings of whoever runs the test; its process is program_pid
+# and its output WORK/program.log.
+start_program() {
+    (
+        export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=C.UTF-8
+        unset XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_QPA_PLATFORMTHEME SESSION_MANAGER QT_SCALE_FACTOR
+        exec "$1"
+    ) >"$2/program.log" 2>&1 &
+    program_pid=$!
+    pids+=("$program_pid")
+}
+
 # start_accessibility_bus WORK: the AT-SPI bus of the session; skips the test when it does not come.
 start_accessibility_bus() {
     /usr/libexec/at-spi-bus-launcher --launch-immediately >"$1/at-spi.log" 2>&1 &

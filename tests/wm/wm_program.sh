@@ -155,13 +155,7 @@ pids+=($!)
 wait_for 20 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
     org.a11y.Bus.GetAddress >/dev/null 2>&1 || skip_manager "the accessibility bus did not start"
 
-(
-    export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=C.UTF-8
-    unset XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_QPA_PLATFORMTHEME SESSION_MANAGER QT_SCALE_FACTOR
-    exec "$program"
-) >"$work/program.log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
+start_program "$program" "$work"
 
 # ---------------------------------------------------------------------------------------------
 # Looking at windows from outside.
