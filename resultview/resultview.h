@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QPointer>
+#include <QTextLayout>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -113,6 +114,9 @@ private:
     void relayOut();
     void lineCountChanged();
     int pageRows() const;
+    Row topShowingWhole(Row bottom) const;
+    void syncScrollBar();
+    void countRowsWhenIdle();
     QPoint rowOrigin(Row row) const;
     void scrollTo(Row top);
     void scrollRows(int rows);
@@ -124,6 +128,8 @@ private:
     TextPosition nextCharacter(TextPosition position, int direction) const;
     TextPosition nextWord(TextPosition position, int direction) const;
     void dragTo(QPoint point);
+    QList<QTextLayout::FormatRange> selectionIn(qsizetype line, qsizetype start, qsizetype end,
+                                                bool lastPiece) const;
     void selectionChanged();
     void restartBlinking();
     CopiedText *copiedSelection();
@@ -147,5 +153,6 @@ private:
     QPoint dragAt_;
     QBasicTimer blinkTimer_;
     QBasicTimer dragScrollTimer_;
+    QBasicTimer countTimer_; // counts the rows of a large reply while the program is idle
     std::vector<QPointer<CopiedText>> copies_; // that still read from the lines
 };

@@ -1,0 +1,205 @@
+#include "resultview/rowcount.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+constexpr qsizetype Step = LineStore::IndexStep;
+
+// Blocks looked into as soon as they show: a reply of a few thousand lines is counted exactly in
+// some ten microseconds.
+constexpr std::size_t CountedAtOnce = 64;
+
+// Characters of UTF-8 start at every byte but a continuation byte; a byte of a one-byte charset
+// in that range is a rare sign, its Cyrillic letters lie above it.
+qsizetype characters(std::string_view bytes)
+{
+    return std::count_if(bytes.begin(), bytes.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; });
+}
+
+} // namespace
+
+void RowCount::reset(const LineStore *lines, qsizetype count, qreal charactersPerRow)
+{
+    lines_ = lines;
+    charactersPerRow_ = std::max<qreal>(1, charactersPerRow);
+    known_.clear();
+    blockRows_.clear();
+    opened_.clear();
+    unopened_ = 0;
+    count_ = 0;
+    setCount(count);
+}
+
+void RowCount::setCount(qsizetype count)
+{
+    if (count == count_ && !blockRows_.empty())
+        return;
+    // The last block may have been short of lines: it is counted anew.
+    const std::size_t from = count_ % Step == 0 ? blockRows_.size() : blockRows_.size() - 1;
+    count_ = count;
+    const auto blocks = std::size_t((count + Step - 1) / Step);
+    blockRows_.resize(blocks);
+    opened_.resize(blocks);
+    for (std::size_t block = from; block < blocks; ++block) {
+        opened_[block] = false;
+        blockRows_[block] = roughRows(block);
+    }
+    rebuildTree();
+    unopened_ = std::min(unopened_, from);
+    countMore(CountedAtOnce);
+}
+
+bool RowCount::countMore(std::size_t blocks)
+{
+    for (; unopened_ < opened_.size() && blocks > 0; ++unopened_) {
+        if (!opened_[unopened_]) {
+            open(unopened_);
+            --blocks;
+        }
+    }
+    return unopened_ < opened_.size();
+}
+
+int RowCount::estimate(qsizetype characters) const
+{
+    return std::max(1, int(std::ceil(qreal(characters) / charactersPerRow_)));
+}
+
+int RowCount::estimate(std::string_view bytes) const
+{
+    return estimate(characters(bytes));
+}
+
+int RowCount::lineRows(qsizetype line, std::string_view bytes) const
+{
+    const std::vector<int> *pieces = rows(line);
+    return pieces ? std::accumulate(pieces->begin(), pieces->end(), 0) : estimate(bytes);
+}
+
+qsizetype RowCount::blockEnd(std::size_t block) const
+{
+    return std::min(count_, qsizetype(block + 1) * Step);
+}
+
+int RowCount::roughRows(std::size_t block) const
+{
+    const qsizetype first = qsizetype(block) * Step;
+    const qsizetype lines = blockEnd(block) - first;
+    const auto bytes = qsizetype(lines_->bytesBetween(first, first + lines)) - lines;
+    return std::max(int(lines), estimate(bytes));
+}
+
+void RowCount::open(std::size_t block)
+{
+    if (opened_[block])
+        return;
+    int rows = 0;
+    lines_->forEachLine(
+        qsizetype(block) * Step, blockEnd(block),
+        [&](qsizetype line, std::string_view bytes) { rows += lineRows(line, bytes); });
+    opened_[block] = true;
+    addRows(block, rows - blockRows_[block]);
+}
+
+qint64 RowCount::firstRow(qsizetype line)
+{
+    if (count_ == 0)
+        return 0;
+    line = std::clamp<qsizetype>(line, 0, count_ - 1);
+    const auto block = std::size_t(line / Step);
+    open(block);
+    qint64 row = rowsBefore(block);
+    lines_->forEachLine(qsizetype(block) * Step, line,
+                        [&](qsizetype l, std::string_view bytes) { row += lineRows(l, bytes); });
+    return row;
+}
+
+std::pair<qsizetype, qint64> RowCount::lineAt(qint64 row)
+{
+    if (count_ == 0)
+        return {0, 0};
+    row = std::clamp<qint64>(row, 0, total() - 1);
+    const std::size_t block = blockAt(row);
+    open(block); // only more rows: the row stays in the block
+    std::pair<qsizetype, qint64> found{blockEnd(block) - 1, 0};
+    qint64 first = rowsBefore(block);
+    bool done = false;
+    lines_->forEachLine(qsizetype(block) * Step, blockEnd(block),
+                        [&](qsizetype line, std::string_view bytes) {
+                            if (done)
+                                return;
+                            const int rows = lineRows(line, bytes);
+                            found = {line, first};
+                            done = row < first + rows;
+                            first += rows;
+                        });
+    return found;
+}
+
+void RowCount::setRows(qsizetype line, std::vector<int> pieceRows)
+{
+    if (line < 0 || line >= count_)
+        return;
+    const std::string_view bytes = lines_->bytes(line);
+    const int before = lineRows(line, bytes);
+    // A line of one piece whose bytes tell its rows needs no note: most lines of a reply.
+    if (pieceRows.size() == 1 && pieceRows.front() == estimate(bytes))
+        known_.erase(line);
+    else
+        known_[line] = std::move(pieceRows);
+    const auto block = std::size_t(line / Step);
+    if (opened_[block])
+        addRows(block, lineRows(line, bytes) - before);
+    else
+        open(block);
+}
+
+const std::vector<int> *RowCount::rows(qsizetype line) const
+{
+    const auto found = known_.find(line);
+    return found == known_.end() ? nullptr : &found->second;
+}
+
+void RowCount::addRows(std::size_t block, qint64 rows)
+{
+    blockRows_[block] += int(rows);
+    for (std::size_t i = block + 1; i < tree_.size(); i += i & (~i + 1))
+        tree_[i] += rows;
+}
+
+qint64 RowCount::rowsBefore(std::size_t block) const
+{
+    qint64 rows = 0;
+    for (std::size_t i = block; i > 0; i -= i & (~i + 1))
+        rows += tree_[i];
+    return rows;
+}
+
+// The block whose rows hold `row`: every block has one at least.
+std::size_t RowCount::blockAt(qint64 row) const
+{
+    std::size_t block = 0;
+    for (std::size_t step = std::bit_floor(tree_.size() - 1); step > 0; step >>= 1) {
+        if (block + step < tree_.size() && tree_[block + step] <= row) {
+            block += step;
+            row -= tree_[block];
+        }
+    }
+    return std::min(block, blockRows_.size() - 1);
+}
+
+void RowCount::rebuildTree()
+{
+    tree_.assign(blockRows_.size() + 1, 0);
+    for (std::size_t i = 1; i < tree_.size(); ++i) {
+        tree_[i] += blockRows_[i - 1];
+        const std::size_t parent = i + (i & (~i + 1));
+        if (parent < tree_.size())
+            tree_[parent] += tree_[i];
+    }
+}
