@@ -145,18 +145,27 @@ void RowCount::setRows(qsizetype line, std::vector<int> pieceRows)
 {
     if (line < 0 || line >= count_)
         return;
-    const std::string_view bytes = lines_->bytes(line);
-    const int before = lineRows(line, bytes);
-    // A line of one piece whose bytes tell its rows needs no note: most lines of a reply.
-    if (pieceRows.size() == 1 && pieceRows.front() == estimate(bytes))
-        known_.erase(line);
-    else
-        known_[line] = std::move(pieceRows);
+    const auto total = [](const std::vector<int> &rows) {
+        return std::accumulate(rows.begin(), rows.end(), 0);
+    };
+    // The bytes of a long line, once noted, are not counted again for each piece laid out.
+    const auto known = known_.find(line);
+    int before = 0;
+    if (known != known_.end()) {
+        before = total(known->second);
+        known->second = std::move(pieceRows);
+    } else {
+        const int estimated = estimate(lines_->bytes(line));
+        before = estimated;
+        // A line of one piece whose bytes tell its rows needs no note: most lines of a reply.
+        if (pieceRows.size() > 1 || pieceRows.front() != estimated)
+            known_.emplace(line, std::move(pieceRows));
+    }
     const auto block = std::size_t(line / Step);
-    if (opened_[block])
-        addRows(block, lineRows(line, bytes) - before);
-    else
+    if (!opened_[block])
         open(block);
+    else if (const std::vector<int> *after = rows(line))
+        addRows(block, total(*after) - before);
 }
 
 const std::vector<int> *RowCount::rows(qsizetype line) const
