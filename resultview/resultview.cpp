@@ -63,6 +63,7 @@ ResultView::ResultView(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setCursor(Qt::IBeamCursor);
+    verticalScrollBar()->setSingleStep(1);
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             &ResultView::onScrollAction);
     // The caret blinks, or stays lit, as the application's flash time says at the moment.
@@ -296,8 +297,8 @@ void ResultView::syncScrollBar()
     syncingScrollBar_ = true;
     QScrollBar *bar = verticalScrollBar();
     bar->setRange(0, int(std::min<qint64>(rows_.indexOf(endTop_), INT_MAX)));
-    bar->setPageStep(pageRows());
-    bar->setSingleStep(1);
+    if (bar->pageStep() != pageRows()) // each setting repaints the bar
+        bar->setPageStep(pageRows());
     if (!bar->isSliderDown())
         bar->setValue(int(std::min<qint64>(rows_.indexOf(top_), INT_MAX)));
     syncingScrollBar_ = false;
