@@ -56,10 +56,9 @@ public:
     // Moves by up to `rows` rows (back when negative); returns how many it moved.
     int move(Row &row, int rows);
     Row lastRow();
-    // The rows counted from the first, each row by its index, as the scroll bar counts them.
-    qint64 rowTotal() const { return counted_.total(); }
     // Counts the rows of some more lines, from their bytes; false when all are counted.
     bool countMore(std::size_t blocks) { return counted_.countMore(blocks); }
+    // Each row by its index, counted from the first, as the scroll bar counts them.
     qint64 indexOf(Row row);
     Row rowAtIndex(qint64 index);
     // The row a position shows on, and what lies at `x` on a row.
