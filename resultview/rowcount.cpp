@@ -13,6 +13,8 @@ constexpr qsizetype Step = LineStore::IndexStep;
 // some ten microseconds.
 constexpr std::size_t CountedAtOnce = 64;
 
+constexpr std::size_t KeptBlocks = 4;
+
 // Characters of UTF-8 start at every byte but a continuation byte; a byte of a one-byte charset
 // in that range is a rare sign, its Cyrillic letters lie above it.
 qsizetype characters(std::string_view bytes)
@@ -32,6 +34,7 @@ void RowCount::reset(const LineStore *lines, qsizetype count, qreal charactersPe
     opened_.clear();
     unopened_ = 0;
     count_ = 0;
+    linesOfBlocks_.clear();
     setCount(count);
 }
 
@@ -42,6 +45,7 @@ void RowCount::setCount(qsizetype count)
     // The last block may have been short of lines: it is counted anew.
     const std::size_t from = count_ % Step == 0 ? blockRows_.size() : blockRows_.size() - 1;
     count_ = count;
+    forgetLinesOf(from);
     const auto blocks = std::size_t((count + Step - 1) / Step);
     blockRows_.resize(blocks);
     opened_.resize(blocks);
@@ -106,6 +110,29 @@ void RowCount::open(std::size_t block)
     addRows(block, rows - blockRows_[block]);
 }
 
+// The rows of each line of a block, kept for the few blocks asked about last: the top and the end
+// of the view are asked about again and again.
+const std::vector<int> &RowCount::rowsOfLines(std::size_t block)
+{
+    const auto kept = std::find_if(linesOfBlocks_.begin(), linesOfBlocks_.end(),
+                                   [block](const BlockLines &b) { return b.block == block; });
+    if (kept != linesOfBlocks_.end())
+        return kept->rows;
+    if (linesOfBlocks_.size() >= KeptBlocks)
+        linesOfBlocks_.erase(linesOfBlocks_.begin());
+    BlockLines &lines = linesOfBlocks_.emplace_back(BlockLines{block, {}});
+    lines_->forEachLine(qsizetype(block) * Step, blockEnd(block),
+                        [&](qsizetype line, std::string_view bytes) {
+                            lines.rows.push_back(lineRows(line, bytes));
+                        });
+    return lines.rows;
+}
+
+void RowCount::forgetLinesOf(std::size_t block)
+{
+    std::erase_if(linesOfBlocks_, [block](const BlockLines &b) { return b.block >= block; });
+}
+
 qint64 RowCount::firstRow(qsizetype line)
 {
     if (count_ == 0)
@@ -113,10 +140,8 @@ qint64 RowCount::firstRow(qsizetype line)
     line = std::clamp<qsizetype>(line, 0, count_ - 1);
     const auto block = std::size_t(line / Step);
     open(block);
-    qint64 row = rowsBefore(block);
-    lines_->forEachLine(qsizetype(block) * Step, line,
-                        [&](qsizetype l, std::string_view bytes) { row += lineRows(l, bytes); });
-    return row;
+    const std::vector<int> &rows = rowsOfLines(block);
+    return rowsBefore(block) + std::accumulate(rows.begin(), rows.begin() + line % Step, qint64(0));
 }
 
 std::pair<qsizetype, qint64> RowCount::lineAt(qint64 row)
@@ -126,46 +151,40 @@ std::pair<qsizetype, qint64> RowCount::lineAt(qint64 row)
     row = std::clamp<qint64>(row, 0, total() - 1);
     const std::size_t block = blockAt(row);
     open(block); // only more rows: the row stays in the block
-    std::pair<qsizetype, qint64> found{blockEnd(block) - 1, 0};
+    const std::vector<int> &rows = rowsOfLines(block);
     qint64 first = rowsBefore(block);
-    bool done = false;
-    lines_->forEachLine(qsizetype(block) * Step, blockEnd(block),
-                        [&](qsizetype line, std::string_view bytes) {
-                            if (done)
-                                return;
-                            const int rows = lineRows(line, bytes);
-                            found = {line, first};
-                            done = row < first + rows;
-                            first += rows;
-                        });
-    return found;
+    std::size_t line = 0;
+    for (; line + 1 < rows.size() && row >= first + rows[line]; ++line)
+        first += rows[line];
+    return {qsizetype(block) * Step + qsizetype(line), first};
 }
 
 void RowCount::setRows(qsizetype line, std::vector<int> pieceRows)
 {
     if (line < 0 || line >= count_)
         return;
-    const auto total = [](const std::vector<int> &rows) {
-        return std::accumulate(rows.begin(), rows.end(), 0);
-    };
+    const int after = std::accumulate(pieceRows.begin(), pieceRows.end(), 0);
     // The bytes of a long line, once noted, are not counted again for each piece laid out.
     const auto known = known_.find(line);
     int before = 0;
     if (known != known_.end()) {
-        before = total(known->second);
+        before = std::accumulate(known->second.begin(), known->second.end(), 0);
         known->second = std::move(pieceRows);
     } else {
-        const int estimated = estimate(lines_->bytes(line));
-        before = estimated;
+        before = estimate(lines_->bytes(line));
         // A line of one piece whose bytes tell its rows needs no note: most lines of a reply.
-        if (pieceRows.size() > 1 || pieceRows.front() != estimated)
+        if (pieceRows.size() > 1 || after != before)
             known_.emplace(line, std::move(pieceRows));
     }
     const auto block = std::size_t(line / Step);
+    for (BlockLines &lines : linesOfBlocks_) {
+        if (lines.block == block)
+            lines.rows[std::size_t(line % Step)] = after;
+    }
     if (!opened_[block])
         open(block);
-    else if (const std::vector<int> *after = rows(line))
-        addRows(block, total(*after) - before);
+    else
+        addRows(block, after - before);
 }
 
 const std::vector<int> *RowCount::rows(qsizetype line) const

@@ -45,6 +45,8 @@ private:
     qsizetype blockEnd(std::size_t block) const;
     int roughRows(std::size_t block) const;
     void open(std::size_t block);
+    const std::vector<int> &rowsOfLines(std::size_t block);
+    void forgetLinesOf(std::size_t block);
     void addRows(std::size_t block, qint64 rows);
     qint64 rowsBefore(std::size_t block) const;
     std::size_t blockAt(qint64 row) const;
@@ -58,4 +60,9 @@ private:
     std::size_t unopened_ = 0; // no block before it is still to look into
     std::vector<qint64> tree_; // a Fenwick tree of blockRows_, for the rows before a block
     std::unordered_map<qsizetype, std::vector<int>> known_;
+    struct BlockLines {
+        std::size_t block;
+        std::vector<int> rows;
+    };
+    std::vector<BlockLines> linesOfBlocks_;
 };
