@@ -13,6 +13,7 @@ constexpr qsizetype Step = LineStore::IndexStep;
 // some ten microseconds.
 constexpr std::size_t CountedAtOnce = 64;
 
+// Blocks whose lines' rows are kept: those at the top and at the end of the view, and a few more.
 constexpr std::size_t KeptBlocks = 4;
 
 // Characters of UTF-8 start at every byte but a continuation byte; a byte of a one-byte charset
