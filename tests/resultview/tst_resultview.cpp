@@ -159,6 +159,7 @@ private slots:
     void sliderStaysOnTheRowItShows_data();
     void sliderStaysOnTheRowItShows();
     void countsRowsWithoutLayingOutEveryLine();
+    void countsRowsShownInSteps();
     void highlightsTheSelectionAsQtDoes_data();
     void highlightsTheSelectionAsQtDoes();
     void keepsTheTopMarginClear();
@@ -763,6 +764,31 @@ void ResultViewTest::countsRowsWithoutLayingOutEveryLine()
     }
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     QCOMPARE(view.topLine(), line + 1);
+}
+
+// Lines shown in several steps count as the same lines shown at once, a block of the line index
+// cut by a step too.
+void ResultViewTest::countsRowsShownInSteps()
+{
+    Lines lines;
+    for (int i = 0; i < 500; ++i)
+        lines.push_back(i % 50 == 7 ? words(60) : "line " + std::to_string(i));
+    ResultView atOnce;
+    showLikeTheForm(atOnce, lines);
+    ResultView inSteps;
+    showLikeTheForm(inSteps, {});
+    for (std::size_t from = 0; from < lines.size(); from += 70)
+        inSteps.appendLines(Lines(lines.begin() + qsizetype(from),
+                                  lines.begin() + qsizetype(std::min(from + 70, lines.size()))));
+    QCOMPARE(inSteps.shownText(), atOnce.shownText());
+    for (ResultView *view : {&atOnce, &inSteps})
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    for (int notch = 0; notch < 100; ++notch) {
+        turnWheel(atOnce, -15);
+        turnWheel(inSteps, -15);
+        QCOMPARE(inSteps.verticalScrollBar()->value(), atOnce.verticalScrollBar()->value());
+        QCOMPARE(inSteps.verticalScrollBar()->maximum(), atOnce.verticalScrollBar()->maximum());
+    }
 }
 
 void ResultViewTest::highlightsTheSelectionAsQtDoes_data()
