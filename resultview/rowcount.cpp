@@ -16,10 +16,17 @@ constexpr std::size_t CountedAtOnce = 64;
 // Blocks whose lines' rows are kept: those at the top and at the end of the view, and a few more.
 constexpr std::size_t KeptBlocks = 4;
 
+// Lines longer than this are counted by their bytes: they show in pieces, and once decoded they
+// are counted piece by piece (ShownRows); counting their characters first would mean reading
+// megabytes twice.
+constexpr std::size_t CountedByBytes = 64 * 1024;
+
 // Characters of UTF-8 start at every byte but a continuation byte; a byte of a one-byte charset
 // in that range is a rare sign, its Cyrillic letters lie above it.
 qsizetype characters(std::string_view bytes)
 {
+    if (bytes.size() > CountedByBytes)
+        return qsizetype(bytes.size());
     return std::count_if(bytes.begin(), bytes.end(),
                          [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; });
 }
