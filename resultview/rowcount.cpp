@@ -87,10 +87,15 @@ int RowCount::estimate(std::string_view bytes) const
     return estimate(characters(bytes));
 }
 
-int RowCount::lineRows(qsizetype line, std::string_view bytes) const
+// A long line's estimate is noted as if told: it is not read again when its rows are told.
+int RowCount::lineRows(qsizetype line, std::string_view bytes)
 {
-    const std::vector<int> *pieces = rows(line);
-    return pieces ? std::accumulate(pieces->begin(), pieces->end(), 0) : estimate(bytes);
+    if (const std::vector<int> *pieces = rows(line))
+        return std::accumulate(pieces->begin(), pieces->end(), 0);
+    const int rows = estimate(bytes);
+    if (bytes.size() > CountedByBytes)
+        known_.emplace(line, std::vector<int>{rows});
+    return rows;
 }
 
 qsizetype RowCount::blockEnd(std::size_t block) const
@@ -110,10 +115,15 @@ void RowCount::open(std::size_t block)
 {
     if (opened_[block])
         return;
+    const auto kept = std::find_if(linesOfBlocks_.begin(), linesOfBlocks_.end(),
+                                   [block](const BlockLines &b) { return b.block == block; });
     int rows = 0;
-    lines_->forEachLine(
-        qsizetype(block) * Step, blockEnd(block),
-        [&](qsizetype line, std::string_view bytes) { rows += lineRows(line, bytes); });
+    if (kept != linesOfBlocks_.end())
+        rows = std::accumulate(kept->rows.begin(), kept->rows.end(), 0);
+    else
+        lines_->forEachLine(
+            qsizetype(block) * Step, blockEnd(block),
+            [&](qsizetype line, std::string_view bytes) { rows += lineRows(line, bytes); });
     opened_[block] = true;
     addRows(block, rows - blockRows_[block]);
 }
@@ -147,8 +157,8 @@ qint64 RowCount::firstRow(qsizetype line)
         return 0;
     line = std::clamp<qsizetype>(line, 0, count_ - 1);
     const auto block = std::size_t(line / Step);
-    open(block);
     const std::vector<int> &rows = rowsOfLines(block);
+    open(block);
     return rowsBefore(block) + std::accumulate(rows.begin(), rows.begin() + line % Step, qint64(0));
 }
 
@@ -158,8 +168,8 @@ std::pair<qsizetype, qint64> RowCount::lineAt(qint64 row)
         return {0, 0};
     row = std::clamp<qint64>(row, 0, total() - 1);
     const std::size_t block = blockAt(row);
-    open(block); // only more rows: the row stays in the block
     const std::vector<int> &rows = rowsOfLines(block);
+    open(block); // only more rows: the row stays in the block
     qint64 first = rowsBefore(block);
     std::size_t line = 0;
     for (; line + 1 < rows.size() && row >= first + rows[line]; ++line)

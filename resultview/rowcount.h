@@ -36,12 +36,12 @@ public:
 
     // The rows each piece of a line takes: laid out, or estimated from the piece's characters.
     void setRows(qsizetype line, std::vector<int> pieceRows);
-    // What setRows() said of a line; null when only its bytes are known.
+    // What setRows() said of a line, or a long line's estimate; null when its bytes tell it.
     const std::vector<int> *rows(qsizetype line) const;
 
 private:
     int estimate(std::string_view bytes) const;
-    int lineRows(qsizetype line, std::string_view bytes) const;
+    int lineRows(qsizetype line, std::string_view bytes);
     qsizetype blockEnd(std::size_t block) const;
     int roughRows(std::size_t block) const;
     void open(std::size_t block);
