@@ -16,6 +16,7 @@
 #include <QTextLayout>
 #include <QTextLine>
 #include <algorithm>
+#include <cmath>
 #include <malloc.h>
 #include <stdexcept>
 
@@ -755,7 +756,10 @@ void ResultView::paintEvent(QPaintEvent *event)
         const qsizetype end = start + layout.text().size();
         const bool lastPiece = row.piece + 1 == rows_.pieceCount(row.line);
         const QPointF origin(Margin, y - rows_.top(row));
-        layout.draw(&p, origin, selectionIn(row.line, start, end, lastPiece), event->rect());
+        layout.draw(&p, origin, selectionIn(row.line, start, end), event->rect());
+        if (lastPiece && std::min(cursor_, anchor_) <= TextPosition{row.line, end} &&
+            std::max(cursor_, anchor_) > TextPosition{row.line, end})
+            drawSelectedLineEnd(p, layout, origin);
         if (caretOn_ && cursor_.line == row.line && cursor_.column >= start &&
             (cursor_.column < end || lastPiece))
             layout.drawCursor(&p, origin, int(cursor_.column - start), 1);
@@ -766,24 +770,32 @@ void ResultView::paintEvent(QPaintEvent *event)
     }
 }
 
-// The selected part of a piece of a line, columns [start, end), for drawing its layout. Past the
-// end of a line the selection holds the LF after it: as in Qt's text views, that is one more
-// character, which shows as a highlight after the line's last one, an empty line's too.
+// The selected part of a piece of a line, columns [start, end), for drawing its layout.
 QList<QTextLayout::FormatRange> ResultView::selectionIn(qsizetype line, qsizetype start,
-                                                        qsizetype end, bool lastPiece) const
+                                                        qsizetype end) const
 {
     const TextPosition from = std::max(std::min(cursor_, anchor_), TextPosition{line, start});
-    const TextPosition to = std::max(cursor_, anchor_);
-    const bool pastTheEnd = lastPiece && to > TextPosition{line, end};
-    const TextPosition selectedTo = std::min(to, TextPosition{line, end});
-    if (from > selectedTo || (from == selectedTo && !pastTheEnd))
+    const TextPosition to = std::min(std::max(cursor_, anchor_), TextPosition{line, end});
+    if (from >= to)
         return {};
     QTextLayout::FormatRange selected;
     selected.format.setBackground(palette().brush(QPalette::Highlight));
     selected.format.setForeground(palette().brush(QPalette::HighlightedText));
     selected.start = int(from.column - start);
-    selected.length = int(selectedTo.column - from.column) + (pastTheEnd ? 1 : 0);
+    selected.length = int(to.column - from.column);
     return {selected};
+}
+
+// A selection past the end of a line holds the LF after it, and shows it as Qt's text layout shows
+// a selected line end: a box a quarter of the row's height wide after the last row's text, an
+// empty line's too. Drawn apart from the text, the text's highlight stays one rectangle a row,
+// which Qt fills and clips the selected text to quickly.
+void ResultView::drawSelectedLineEnd(QPainter &p, const QTextLayout &layout, QPointF origin) const
+{
+    QRectF row = layout.lineAt(layout.lineCount() - 1).naturalTextRect().translated(origin);
+    row.setBottom(std::ceil(row.bottom()));
+    p.fillRect(QRectF(row.right(), row.top(), row.height() / 4, row.height()),
+               palette().brush(QPalette::Highlight));
 }
 
 bool ResultView::event(QEvent *event)

@@ -16,6 +16,7 @@
 #include <vector>
 
 class CopiedText;
+class QPainter;
 
 // The read-only result view in the XP look. It keeps every line's bytes exactly as appended
 // (LineStore) and decodes only the lines it draws, as LineDecoder does, each line in the display
@@ -128,8 +129,9 @@ private:
     TextPosition nextCharacter(TextPosition position, int direction) const;
     TextPosition nextWord(TextPosition position, int direction) const;
     void dragTo(QPoint point);
-    QList<QTextLayout::FormatRange> selectionIn(qsizetype line, qsizetype start, qsizetype end,
-                                                bool lastPiece) const;
+    QList<QTextLayout::FormatRange> selectionIn(qsizetype line, qsizetype start,
+                                                qsizetype end) const;
+    void drawSelectedLineEnd(QPainter &p, const QTextLayout &layout, QPointF origin) const;
     void selectionChanged();
     void restartBlinking();
     CopiedText *copiedSelection();
