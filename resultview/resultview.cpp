@@ -138,7 +138,6 @@ void ResultView::showAppended()
 {
     shown_ = lines_->count();
     rows_.setCount(shown_);
-    countRowsWhenIdle();
     lineCountChanged();
     cursor_ = anchor_ = endPosition();
     goalX_ = -1;
@@ -258,7 +257,6 @@ void ResultView::relayOut()
 {
     const bool atEnd = top_ >= endTop_;
     rows_.reset(lines_.get(), shown_, font(), viewport()->width() - 2 * Margin);
-    countRowsWhenIdle();
     if (shown_ > 0) {
         const int pieces = rows_.pieceCount(top_.line);
         top_.piece = std::min(top_.piece, pieces - 1);
@@ -309,14 +307,6 @@ void ResultView::syncScrollBar()
 int ResultView::pageRows() const
 {
     return std::max(1, (viewport()->height() - 2 * Margin) / rows_.rowHeight());
-}
-
-void ResultView::countRowsWhenIdle()
-{
-    if (rows_.countMore(0))
-        countTimer_.start(0, this);
-    else
-        countTimer_.stop();
 }
 
 void ResultView::scrollTo(Row top)
@@ -768,6 +758,9 @@ void ResultView::paintEvent(QPaintEvent *event)
         if (!rows_.next(row))
             break;
     }
+    // What shows is painted: the rows of the lines not looked at yet are counted from now on.
+    if (!countTimer_.isActive() && rows_.countMore(0))
+        countTimer_.start(0, this);
 }
 
 // The selected part of a piece of a line, columns [start, end), for drawing its layout.

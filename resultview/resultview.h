@@ -117,7 +117,6 @@ private:
     int pageRows() const;
     Row topShowingWhole(Row bottom) const;
     void syncScrollBar();
-    void countRowsWhenIdle();
     QPoint rowOrigin(Row row) const;
     void scrollTo(Row top);
     void scrollRows(int rows);
@@ -155,6 +154,6 @@ private:
     QPoint dragAt_;
     QBasicTimer blinkTimer_;
     QBasicTimer dragScrollTimer_;
-    QBasicTimer countTimer_; // counts the rows of a large reply while the program is idle
+    QBasicTimer countTimer_; // counts the rows of a large reply once it is painted
     std::vector<QPointer<CopiedText>> copies_; // that still read from the lines
 };
