@@ -31,8 +31,11 @@ namespace {
 // Space between the frame and the text, as a text document leaves.
 constexpr int Margin = 4;
 
-// Blocks of lines whose rows are counted at a time while idle: a fraction of a millisecond.
+// Blocks of lines whose rows are counted at a time while idle, a fraction of a millisecond, and
+// how many milliseconds apart: a frame, so that counting a million lines keeps the program idle
+// but for a few percent of half a second.
 constexpr std::size_t CountedWhenIdle = 512;
+constexpr int CountingInterval = 16;
 
 // A cleared view that held this many bytes gives the freed memory back to the system.
 constexpr std::size_t LargeContent = 1024 * 1024;
@@ -760,7 +763,7 @@ void ResultView::paintEvent(QPaintEvent *event)
     }
     // What shows is painted: the rows of the lines not looked at yet are counted from now on.
     if (!countTimer_.isActive() && rows_.countMore(0))
-        countTimer_.start(0, this);
+        countTimer_.start(CountingInterval, this);
 }
 
 // The selected part of a piece of a line, columns [start, end), for drawing its layout.

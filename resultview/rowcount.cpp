@@ -9,9 +9,9 @@ namespace {
 
 constexpr qsizetype Step = LineStore::IndexStep;
 
-// Blocks looked into as soon as they show: a reply of a few thousand lines is counted exactly in
-// some ten microseconds.
-constexpr std::size_t CountedAtOnce = 64;
+// Blocks looked into as soon as they show: a reply of some hundred lines is counted exactly in a
+// few microseconds.
+constexpr std::size_t CountedAtOnce = 8;
 
 // Blocks whose lines' rows are kept: those at the top and at the end of the view, and a few more.
 constexpr std::size_t KeptBlocks = 4;
@@ -84,6 +84,9 @@ int RowCount::estimate(qsizetype characters) const
 
 int RowCount::estimate(std::string_view bytes) const
 {
+    // No more characters than bytes: most lines of a reply fit a row without being looked at.
+    if (qreal(bytes.size()) <= charactersPerRow_)
+        return 1;
     return estimate(characters(bytes));
 }
 
@@ -189,10 +192,11 @@ void RowCount::setRows(qsizetype line, std::vector<int> pieceRows)
         before = std::accumulate(known->second.begin(), known->second.end(), 0);
         known->second = std::move(pieceRows);
     } else {
-        before = estimate(lines_->bytes(line));
+        // From the block's lines, read once for the lines of a page laid out one after the other.
+        before = rowsOfLines(std::size_t(line / Step))[std::size_t(line % Step)];
         // A line of one piece whose bytes tell its rows needs no note: most lines of a reply.
         if (pieceRows.size() > 1 || after != before)
-            known_.emplace(line, std::move(pieceRows));
+            known_.insert_or_assign(line, std::move(pieceRows));
     }
     const auto block = std::size_t(line / Step);
     for (BlockLines &lines : linesOfBlocks_) {
@@ -207,6 +211,8 @@ void RowCount::setRows(qsizetype line, std::vector<int> pieceRows)
 
 const std::vector<int> *RowCount::rows(qsizetype line) const
 {
+    if (known_.empty())
+        return nullptr;
     const auto found = known_.find(line);
     return found == known_.end() ? nullptr : &found->second;
 }
