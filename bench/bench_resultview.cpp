@@ -8,11 +8,14 @@
 //   a small one, the main window's and a bare QPlainTextEdit's;
 // - how fast the view answers the keys, the wheel and the mouse with a 1,000,000-line reply in
 //   it, beside a QPlainTextEdit holding the same text; and a reply of one line without a break
-//   beside one of short lines.
+//   beside one of short lines;
+// - BM_CountRows: the work left, once a reply shows, for the idle steps that count its rows for
+//   the scroll bar.
 #include "app/application.h"
 #include "app/mainwindow.h"
 #include "bench/bareclient.h"
 #include "resultview/resultview.h"
+#include "resultview/rowcount.h"
 #include "tests/support/fakewhoisserver.h"
 #include "widgets/xplineedit.h"
 
@@ -453,6 +456,22 @@ void BM_ShowShortLines(benchmark::State &state)
     showReply(state, 60);
 }
 
+// Every block of the reply's lines looked into, as the idle steps do after it shows.
+void BM_CountRows(benchmark::State &state)
+{
+    LineStore lines;
+    std::string reply = replyOfLines(int(state.range(0)));
+    lines.appendBlock(reply, ResultView::DefaultMaxLines, ResultView::DefaultMaxBytes);
+    for (auto _ : state) {
+        RowCount rows;
+        rows.reset(&lines, lines.count(), 60);
+        while (rows.countMore(512))
+            ;
+        benchmark::DoNotOptimize(rows.total());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
 // The memory figures first, before the timed runs have churned the heap.
@@ -471,6 +490,7 @@ BENCHMARK(BM_SingleRun)
     ->UseRealTime();
 BENCHMARK(BM_ShowOneLongLine)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowShortLines)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountRows)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetPlainText)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

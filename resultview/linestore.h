@@ -43,6 +43,17 @@ public:
     bool appendBlock(std::string &block, qsizetype maxLines, qsizetype maxBytes);
 
     std::string_view bytes(qsizetype line) const;
+    // Calls f(line, bytes) for the lines [from, to) in order, finding each from the one before.
+    template <typename F> void forEachLine(qsizetype from, qsizetype to, F f) const
+    {
+        if (from >= to)
+            return;
+        for (std::size_t start = lineStart(from); from < to; ++from) {
+            const std::size_t lf = lineEnd(start);
+            f(from, std::string_view(bytes_).substr(start, lf - start));
+            start = lf + 1;
+        }
+    }
     // The line as it shows.
     QString shown(qsizetype line) const;
     // The shown lines [from, to) with an LF between them, from `fromColumn` of the first to

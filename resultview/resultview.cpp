@@ -17,22 +17,27 @@
 #include <QTextLayout>
 #include <QTextLine>
 #include <algorithm>
+#include <cmath>
 #include <malloc.h>
 #include <stdexcept>
 #include <type_traits>
 
-// The scroll unit. The vertical scroll bar counts lines: its value is the line at the top. The
-// view itself scrolls by rows (top_ is a row of a line): the wheel, the keys and the scroll bar's
-// arrows and page steps move it row by row, so a line taller than the viewport is read row by row
-// all the same. Counting rows for the scroll bar would mean laying out every line of a reply;
-// QPlainTextEdit guesses one row for a line it has not laid out, so its scroll bar moves unevenly
-// anyway. Dragging the slider to a value shows that line's first row at the top; to the maximum,
-// the last rows.
+// The scroll unit is the row, as in Qt's text views when they wrap: the scroll bar's value is the
+// index of the row at the top (top_, a row of a line), its range the rows before the last page.
+// Only the lines in sight are laid out; the rows of the others are estimated from their length
+// (RowCount) and made exact as they are laid out, so the thumb follows the wheel and the keys
+// through a long line, and the slider, touched, stays on the row it shows.
 
 namespace {
 
 // Space between the frame and the text, as a text document leaves.
 constexpr int Margin = 4;
+
+// Blocks of lines whose rows are counted at a time while idle, a fraction of a millisecond, and
+// how many milliseconds apart: a frame, so that counting a million lines keeps the program idle
+// but for a few percent of half a second.
+constexpr std::size_t CountedWhenIdle = 512;
+constexpr int CountingInterval = 16;
 
 // A cleared view that held this many bytes gives the freed memory back to the system.
 constexpr std::size_t LargeContent = 1024 * 1024;
@@ -89,6 +94,7 @@ ResultView::ResultView(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setCursor(Qt::IBeamCursor);
+    verticalScrollBar()->setSingleStep(1);
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             &ResultView::onScrollAction);
     // The caret blinks, or stays lit, as the application's flash time says at the moment.
@@ -354,17 +360,39 @@ void ResultView::relayOut()
 // The rows the end shows on, and the scroll bar's range, are known anew.
 void ResultView::lineCountChanged()
 {
-    endTop_ = rows_.lastRow();
-    rows_.move(endTop_, -(pageRows() - 1));
+    endTop_ = topShowingWhole(rows_.lastRow());
+    syncScrollBar();
+}
+
+// The top row from which `bottom` is the last row to show whole; `bottom` when none above fits.
+ShownRows::Row ResultView::topShowingWhole(Row bottom) const
+{
+    const int room = viewport()->height() - 2 * Margin;
+    Row top = bottom;
+    for (int used = rows_.height(bottom); used < room;) {
+        Row above = top;
+        if (!rows_.previous(above) || (used += rows_.height(above)) > room)
+            break;
+        top = above;
+    }
+    return top;
+}
+
+// The scroll bar counts the rows anew: laying lines out makes the estimate of their rows exact.
+// While the user holds the slider, it stays under the pointer.
+void ResultView::syncScrollBar()
+{
     syncingScrollBar_ = true;
     QScrollBar *bar = verticalScrollBar();
-    bar->setRange(0, int(endTop_.line));
-    bar->setPageStep(pageRows());
-    bar->setSingleStep(1);
+    bar->setRange(0, int(std::min<qint64>(rows_.indexOf(endTop_), INT_MAX)));
+    if (bar->pageStep() != pageRows()) // each setting repaints the bar
+        bar->setPageStep(pageRows());
+    if (!bar->isSliderDown())
+        bar->setValue(int(std::min<qint64>(rows_.indexOf(top_), INT_MAX)));
     syncingScrollBar_ = false;
 }
 
-// Rows that show whole.
+// Rows of the form's font that show whole.
 int ResultView::pageRows() const
 {
     return std::max(1, (viewport()->height() - 2 * Margin) / rows_.rowHeight());
@@ -373,9 +401,10 @@ int ResultView::pageRows() const
 void ResultView::scrollTo(Row top)
 {
     top_ = std::clamp(top, Row{}, std::max(Row{}, endTop_));
-    syncingScrollBar_ = true;
-    verticalScrollBar()->setValue(int(top_.line));
-    syncingScrollBar_ = false;
+    // Laid out now rather than when painted, the rows in sight count exactly on the scroll bar.
+    Row below = top_;
+    rows_.move(below, pageRows() + 1);
+    syncScrollBar();
     viewport()->update();
 }
 
@@ -390,12 +419,11 @@ void ResultView::scrollContentsBy(int, int)
 {
     if (syncingScrollBar_)
         return;
-    const int line = verticalScrollBar()->value();
-    top_ = line >= endTop_.line ? endTop_ : Row{line, 0, 0};
+    top_ = std::min(rows_.rowAtIndex(verticalScrollBar()->value()), std::max(Row{}, endTop_));
     viewport()->update();
 }
 
-// The arrows and page steps of the scroll bar go by rows; the slider by lines.
+// The arrows and page steps of the scroll bar go by rows, as the keys do.
 void ResultView::onScrollAction(int action)
 {
     switch (action) {
@@ -410,7 +438,6 @@ void ResultView::onScrollAction(int action)
     default:
         return;
     }
-    verticalScrollBar()->setSliderPosition(int(top_.line));
 }
 
 void ResultView::ensureCursorVisible()
@@ -420,31 +447,31 @@ void ResultView::ensureCursorVisible()
         scrollTo(row);
         return;
     }
-    Row bottom = top_;
-    rows_.move(bottom, pageRows() - 1);
-    if (row > bottom) {
-        Row top = row;
-        rows_.move(top, -(pageRows() - 1));
-        scrollTo(top);
-    }
+    const QPoint origin = rowOrigin(row);
+    if (origin.y() + rows_.height(row) > viewport()->height() - Margin)
+        scrollTo(std::max(top_, topShowingWhole(row)));
 }
 
 // Where a row's top left shows in the viewport; below it, or above it, when out of sight.
 QPoint ResultView::rowOrigin(Row row) const
 {
     if (row < top_)
-        return QPoint(Margin, -rows_.rowHeight());
-    Row at = top_;
+        return QPoint(Margin, -rows_.height(row));
+    const int height = viewport()->height();
     int y = Margin;
-    while (at != row && y < viewport()->height() && rows_.next(at))
-        y += rows_.rowHeight();
-    return QPoint(Margin, at == row ? y : viewport()->height());
+    for (Row at = top_; at != row && y < height;) {
+        y += rows_.height(at);
+        if (!rows_.next(at))
+            break;
+    }
+    return QPoint(Margin, std::min(y, height));
 }
 
 QRect ResultView::cursorRect() const
 {
-    const QPoint origin = rowOrigin(rows_.rowOf(cursor_));
-    return QRect(origin.x() + int(rows_.xOf(cursor_)), origin.y(), 1, rows_.rowHeight());
+    const Row row = rows_.rowOf(cursor_);
+    const QPoint origin = rowOrigin(row);
+    return QRect(origin.x() + int(rows_.xOf(cursor_)), origin.y(), 1, rows_.height(row));
 }
 
 // As wide as the layout makes the character: a TAB reaches to its stop, a cluster of several code
@@ -466,14 +493,16 @@ QRect ResultView::characterRect(TextPosition position) const
     const qreal to = line.cursorToX(next);
     const int left = qRound(std::min(from, to));
     return QRect(origin.x() + left, origin.y(), qRound(std::max(from, to)) - left,
-                 rows_.rowHeight());
+                 rows_.height(row));
 }
 
+// Below the rows that show whole, the row there is the first that does not.
 TextPosition ResultView::positionAt(QPoint point) const
 {
+    const int bottom = viewport()->height() - Margin;
     Row row = top_;
-    const int rows = std::clamp((point.y() - Margin) / rows_.rowHeight(), 0, pageRows());
-    rows_.move(row, rows);
+    for (int y = Margin + rows_.height(row); point.y() >= y && y <= bottom && rows_.next(row);)
+        y += rows_.height(row);
     return rows_.at(row, point.x() - Margin);
 }
 
@@ -996,6 +1025,10 @@ void ResultView::timerEvent(QTimerEvent *event)
     if (event->timerId() == blinkTimer_.timerId()) {
         caretOn_ = !caretOn_;
         viewport()->update(cursorRect().adjusted(-1, 0, 1, 0));
+    } else if (event->timerId() == countTimer_.timerId()) {
+        if (!rows_.countMore(CountedWhenIdle))
+            countTimer_.stop();
+        syncScrollBar();
     } else if (event->timerId() == dragScrollTimer_.timerId()) {
         scrollWhileDragging();
     } else if (event->timerId() == tripleClickTimer_.timerId()) {
@@ -1027,12 +1060,9 @@ void ResultView::changeEvent(QEvent *event)
 void ResultView::paintEvent(QPaintEvent *event)
 {
     QPainter p(viewport());
+    // The rows of a wrapped line above the top row stay out of the margin.
+    p.setClipRect(viewport()->rect().adjusted(0, Margin, 0, 0));
     p.setPen(palette().color(QPalette::Text));
-    const TextPosition from = std::min(cursor_, anchor_);
-    const TextPosition to = std::max(cursor_, anchor_);
-    QTextLayout::FormatRange selected;
-    selected.format.setBackground(palette().brush(QPalette::Highlight));
-    selected.format.setForeground(palette().brush(QPalette::HighlightedText));
     const int height = viewport()->height();
     Row row = top_;
     for (int y = Margin; shown_ > 0 && y < height;) {
@@ -1040,24 +1070,50 @@ void ResultView::paintEvent(QPaintEvent *event)
         const qsizetype start = rows_.pieceStart(row.line, row.piece);
         const qsizetype end = start + layout.text().size();
         const bool lastPiece = row.piece + 1 == rows_.pieceCount(row.line);
-        const QPointF origin(Margin, y - row.row * rows_.rowHeight());
-        QList<QTextLayout::FormatRange> selections;
-        const TextPosition selectedFrom = std::max(from, TextPosition{row.line, start});
-        const TextPosition selectedTo = std::min(to, TextPosition{row.line, end});
-        if (selectedFrom < selectedTo) {
-            selected.start = int(selectedFrom.column - start);
-            selected.length = int(selectedTo.column - selectedFrom.column);
-            selections.append(selected);
-        }
-        layout.draw(&p, origin, selections, event->rect());
+        const QPointF origin(Margin, y - rows_.top(row));
+        layout.draw(&p, origin, selectionIn(row.line, start, end), event->rect());
+        if (lastPiece && std::min(cursor_, anchor_) <= TextPosition{row.line, end} &&
+            std::max(cursor_, anchor_) > TextPosition{row.line, end})
+            drawSelectedLineEnd(p, layout, origin);
         if (caretOn_ && cursor_.line == row.line && cursor_.column >= start &&
             (cursor_.column < end || lastPiece))
             layout.drawCursor(&p, origin, int(cursor_.column - start), 1);
-        y += (layout.lineCount() - row.row) * rows_.rowHeight();
+        y = int(origin.y()) + rows_.bottom(row.line, row.piece);
         row.row = layout.lineCount() - 1;
         if (!rows_.next(row))
             break;
     }
+    // What shows is painted: the rows of the lines not looked at yet are counted from now on.
+    if (!countTimer_.isActive() && rows_.countMore(0))
+        countTimer_.start(CountingInterval, this);
+}
+
+// The selected part of a piece of a line, columns [start, end), for drawing its layout.
+QList<QTextLayout::FormatRange> ResultView::selectionIn(qsizetype line, qsizetype start,
+                                                        qsizetype end) const
+{
+    const TextPosition from = std::max(std::min(cursor_, anchor_), TextPosition{line, start});
+    const TextPosition to = std::min(std::max(cursor_, anchor_), TextPosition{line, end});
+    if (from >= to)
+        return {};
+    QTextLayout::FormatRange selected;
+    selected.format.setBackground(palette().brush(QPalette::Highlight));
+    selected.format.setForeground(palette().brush(QPalette::HighlightedText));
+    selected.start = int(from.column - start);
+    selected.length = int(to.column - from.column);
+    return {selected};
+}
+
+// A selection past the end of a line holds the LF after it, and shows it as Qt's text layout shows
+// a selected line end: a box a quarter of the row's height wide after the last row's text, an
+// empty line's too. Drawn apart from the text, the text's highlight stays one rectangle a row,
+// which Qt fills and clips the selected text to quickly.
+void ResultView::drawSelectedLineEnd(QPainter &p, const QTextLayout &layout, QPointF origin) const
+{
+    QRectF row = layout.lineAt(layout.lineCount() - 1).naturalTextRect().translated(origin);
+    row.setBottom(std::ceil(row.bottom()));
+    p.fillRect(QRectF(row.right(), row.top(), row.height() / 4, row.height()),
+               palette().brush(QPalette::Highlight));
 }
 
 bool ResultView::event(QEvent *event)

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CopiedText;
+class QPainter;
 
 // The read-only result view in the XP look. It keeps every line's bytes exactly as appended
 // (LineStore) and decodes only the lines it draws, as LineDecoder does, each line in the display
@@ -121,6 +122,8 @@ private:
     void relayOut();
     void lineCountChanged();
     int pageRows() const;
+    Row topShowingWhole(Row bottom) const;
+    void syncScrollBar();
     QPoint rowOrigin(Row row) const;
     void scrollTo(Row top);
     void scrollRows(int rows);
@@ -146,6 +149,9 @@ private:
     void extendByLines(TextPosition position);
     void dragTo(QPoint point);
     void scrollWhileDragging();
+    QList<QTextLayout::FormatRange> selectionIn(qsizetype line, qsizetype start,
+                                                qsizetype end) const;
+    void drawSelectedLineEnd(QPainter &p, const QTextLayout &layout, QPointF origin) const;
     void selectionChanged();
     void tellAssistiveTechnology(const LineStore *cleared = nullptr);
     void restartBlinking();
@@ -177,6 +183,7 @@ private:
     QBasicTimer blinkTimer_;
     QBasicTimer dragScrollTimer_;
     QBasicTimer tripleClickTimer_;
+    QBasicTimer countTimer_; // counts the rows of a large reply once it is painted
     std::vector<QPointer<CopiedText>> copies_; // that still read from the lines
     // What assistive technology was last told of.
     struct Told {

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QTextLine>
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -10,6 +12,20 @@ namespace {
 // laid out with their shapes, some hundred kilobytes each.
 constexpr std::size_t KeptLines = 512;
 constexpr int KeptPiecesOfALine = 16;
+
+// How far a row reaches down, as a text document's layout steps from one line to the next.
+int stepDown(const QTextLine &line)
+{
+    return int(line.height()) + (line.leading() < 0 ? int(std::ceil(line.leading())) : 0);
+}
+
+// About how wide a character of a reply is: the font's own average counts in the narrow
+// punctuation and the spaces, which leave room at the end of a wrapped row anyway.
+qreal characterWidth(const QFont &font)
+{
+    static const QString sample = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+    return std::max<qreal>(1, QFontMetricsF(font).horizontalAdvance(sample) / sample.size());
+}
 
 } // namespace
 
@@ -21,6 +37,13 @@ void ShownRows::reset(const LineStore *lines, qsizetype count, const QFont &font
     width_ = std::max(1, width);
     rowHeight_ = std::max(1, QFontMetrics(font).lineSpacing());
     kept_.clear();
+    counted_.reset(lines, count, width_ / characterWidth(font));
+}
+
+void ShownRows::setCount(qsizetype count)
+{
+    count_ = count;
+    counted_.setCount(count);
 }
 
 ShownRows::Line &ShownRows::line(qsizetype index)
@@ -44,6 +67,20 @@ ShownRows::Line &ShownRows::line(qsizetype index)
         rest -= piece;
     }
     l->layouts.resize(l->pieces.size());
+    // What is known of its rows from before it was last let go, or an estimate of each piece.
+    const std::vector<int> *known = counted_.rows(index);
+    if (known && known->size() == l->pieces.size()) {
+        l->pieceRows = *known;
+    } else {
+        for (std::size_t piece = 0; piece < l->pieces.size(); ++piece) {
+            const qsizetype end =
+                piece + 1 < l->pieces.size() ? l->pieces[piece + 1] : l->text.size();
+            l->pieceRows.push_back(counted_.estimate(end - l->pieces[piece]));
+        }
+        // Counted piece by piece from now on, as its rows are counted here.
+        if (l->pieces.size() > 1)
+            counted_.setRows(index, l->pieceRows);
+    }
     if (kept_.size() >= KeptLines)
         kept_.erase(kept_.begin());
     kept_.push_back(std::move(l));
@@ -99,15 +136,41 @@ const QTextLayout &ShownRows::layout(qsizetype index, int piece)
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
     layout->beginLayout();
-    for (int row = 0;; ++row) {
+    for (int y = 0;;) {
         QTextLine textLine = layout->createLine();
         if (!textLine.isValid())
             break;
+        textLine.setLeadingIncluded(true);
         textLine.setLineWidth(width_);
-        textLine.setPosition(QPointF(0, row * rowHeight_));
+        textLine.setPosition(QPointF(0, y));
+        y += stepDown(textLine);
     }
     layout->endLayout();
+    l.pieceRows[std::size_t(piece)] = std::max(1, layout->lineCount());
+    counted_.setRows(index, l.pieceRows);
     return *layout;
+}
+
+int ShownRows::top(Row row)
+{
+    if (count_ == 0)
+        return 0;
+    const QTextLine textLine = layout(row.line, row.piece).lineAt(row.row);
+    return textLine.isValid() ? int(textLine.y()) : 0;
+}
+
+int ShownRows::height(Row row)
+{
+    if (count_ == 0)
+        return rowHeight_;
+    const QTextLine textLine = layout(row.line, row.piece).lineAt(row.row);
+    return textLine.isValid() ? std::max(1, stepDown(textLine)) : rowHeight_;
+}
+
+int ShownRows::bottom(qsizetype line, int piece)
+{
+    const Row last{line, piece, rowCount(line, piece) - 1};
+    return top(last) + height(last);
 }
 
 int ShownRows::rowCount(qsizetype index, int piece)
@@ -159,6 +222,31 @@ ShownRows::Row ShownRows::lastRow()
     const qsizetype last = count_ - 1;
     const int piece = pieceCount(last) - 1;
     return {last, piece, rowCount(last, piece) - 1};
+}
+
+qint64 ShownRows::indexOf(Row row)
+{
+    if (count_ == 0)
+        return 0;
+    const Line &l = line(row.line);
+    return counted_.firstRow(row.line) +
+           std::accumulate(l.pieceRows.begin(), l.pieceRows.begin() + row.piece, qint64(0)) +
+           row.row;
+}
+
+ShownRows::Row ShownRows::rowAtIndex(qint64 index)
+{
+    if (count_ == 0)
+        return {};
+    const auto [found, first] = counted_.lineAt(index);
+    const Line &l = line(found);
+    qint64 rest = index - first;
+    int piece = 0;
+    for (const int last = int(l.pieces.size()) - 1;
+         piece < last && rest >= l.pieceRows[std::size_t(piece)]; ++piece)
+        rest -= l.pieceRows[std::size_t(piece)];
+    // Laid out, the piece may have fewer rows than estimated.
+    return {found, piece, int(std::clamp<qint64>(rest, 0, rowCount(found, piece) - 1))};
 }
 
 ShownRows::Row ShownRows::rowOf(TextPosition position)

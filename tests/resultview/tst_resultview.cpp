@@ -4,8 +4,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QImage>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextLine>
 #include <QWheelEvent>
 #include <memory>
@@ -67,6 +72,61 @@ void showLikeTheForm(ResultView &view, const Lines &lines)
     view.setFocus();
 }
 
+// A long line of words, wrapped into many rows at the form's width.
+std::string words(int count)
+{
+    std::string line;
+    for (int i = 0; i < count; ++i)
+        line += "word" + std::to_string(i) + " ";
+    return line;
+}
+
+// What Qt's own read-only text view makes of the same lines, beside the view: the same font,
+// palette and viewport size, its scroll bar always there as the view's is.
+std::unique_ptr<QPlainTextEdit> besideQt(const ResultView &view, const Lines &lines)
+{
+    auto edit = std::make_unique<QPlainTextEdit>();
+    edit->setReadOnly(true);
+    edit->setFont(view.font());
+    edit->setPalette(view.palette());
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QStringList text;
+    for (const std::string &line : lines)
+        text << QString::fromStdString(line);
+    edit->setPlainText(text.join(QLatin1Char('\n')));
+    edit->show();
+    for (int i = 0; i < 2 && edit->viewport()->size() != view.viewport()->size(); ++i) {
+        edit->resize(edit->size() + view.viewport()->size() - edit->viewport()->size());
+        QCoreApplication::processEvents();
+    }
+    return edit;
+}
+
+void turnWheel(QAbstractScrollArea &view, int degrees)
+{
+    QWidget *area = view.viewport();
+    QWheelEvent wheel(QPointF(area->rect().center()), area->mapToGlobal(area->rect().center()),
+                      QPoint(), QPoint(0, degrees * 8), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(area, &wheel);
+}
+
+// Where the view's text was painted in the highlight colour, as a picture of the viewport.
+QImage highlighted(QAbstractScrollArea &view)
+{
+    const QImage painted = view.viewport()->grab().toImage();
+    const QColor highlight = view.palette().color(QPalette::Highlight);
+    QImage mask(painted.size(), QImage::Format_Mono);
+    mask.fill(0);
+    for (int y = 0; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x) {
+            if (painted.pixelColor(x, y) == highlight)
+                mask.setPixel(x, y, 1);
+        }
+    }
+    return mask;
+}
+
 } // namespace
 
 class ResultViewTest : public QObject {
@@ -93,8 +153,19 @@ private slots:
     void picturesInLongLines_data();
     void picturesInLongLines();
     void scrollsToTheEnd();
-    void scrollBarCountsEveryLine();
-    void pagesThroughEveryParagraph();
+    void scrollBarCountsEveryRow();
+    void pagesThroughAllLinesAndBack();
+    void scrollBarFollowsTheWheelRowByRow_data();
+    void scrollBarFollowsTheWheelRowByRow();
+    void sliderStaysOnTheRowItShows_data();
+    void sliderStaysOnTheRowItShows();
+    void countsRowsWithoutLayingOutEveryLine();
+    void countsRowsShownInSteps();
+    void highlightsTheSelectionAsQtDoes_data();
+    void highlightsTheSelectionAsQtDoes();
+    void keepsTheTopMarginClear();
+    void rowsAreAsTallAsTheirFonts_data();
+    void rowsAreAsTallAsTheirFonts();
     void copiesLinesWithLineFeeds();
     void copyOutlivesTheLines_data();
     void copyOutlivesTheLines();
@@ -528,9 +599,9 @@ void ResultViewTest::scrollsToTheEnd()
     QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
 }
 
-void ResultViewTest::scrollBarCountsEveryLine()
+void ResultViewTest::scrollBarCountsEveryRow()
 {
-    // The scroll bar counts lines, none of them laid out but those in sight.
+    // Lines of one row each: the scroll bar counts them, none of them laid out but those in sight.
     ResultView view;
     view.resize(433, 209);
     view.show();
@@ -541,7 +612,7 @@ void ResultViewTest::scrollBarCountsEveryLine()
         lines.push_back("line " + std::to_string(i));
     view.appendLines(lines);
     QCOMPARE(view.shownLineCount(), 1000);
-    QVERIFY(view.verticalScrollBar()->maximum() > 950);
+    QCOMPARE(view.verticalScrollBar()->maximum(), 1000 - view.verticalScrollBar()->pageStep());
     QCOMPARE(shownLine(view, 999), QStringLiteral("line 999"));
     view.verticalScrollBar()->setValue(500);
     QCOMPARE(view.topLine(), 500);
@@ -550,7 +621,7 @@ void ResultViewTest::scrollBarCountsEveryLine()
 }
 
 // Lines shown and scrolled away again keep showing and counting.
-void ResultViewTest::pagesThroughEveryParagraph()
+void ResultViewTest::pagesThroughAllLinesAndBack()
 {
     ResultView view;
     showLikeTheForm(view, numberedLines(2000));
@@ -571,6 +642,277 @@ void ResultViewTest::pagesThroughEveryParagraph()
     QCOMPARE(view.verticalScrollBar()->value(), 0);
     QTest::keySequence(&view, QKeySequence("Ctrl+End, Shift+Home"));
     QCOMPARE(copied(view), QStringLiteral("line 1999"));
+}
+
+// Replies with long lines among short ones, wrapped at the form's width.
+void scrollTexts()
+{
+    QTest::addColumn<Lines>("lines");
+    QTest::newRow("one long line") << Lines{"before", words(300), "after"};
+    QTest::newRow("two long lines") << Lines{"before", words(300), "middle", words(200), "after"};
+    QTest::newRow("long line last") << Lines{"before", "middle", words(400)};
+    Lines many;
+    for (int i = 0; i < 60; ++i)
+        many.push_back(i % 7 == 3 ? words(40) : "line " + std::to_string(i));
+    QTest::newRow("lines of a few rows") << many;
+}
+
+void ResultViewTest::scrollBarFollowsTheWheelRowByRow_data()
+{
+    scrollTexts();
+}
+
+// Notch by notch from the top to the end, the thumb where Qt's own text view has it: a row of a
+// long line counts as one, as a short line does.
+void ResultViewTest::scrollBarFollowsTheWheelRowByRow()
+{
+    QFETCH(Lines, lines);
+    ResultView view;
+    showLikeTheForm(view, lines);
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const auto qt = besideQt(view, lines);
+    QCOMPARE(qt->viewport()->size(), view.viewport()->size());
+    QScrollBar *bar = view.verticalScrollBar();
+    QScrollBar *qtBar = qt->verticalScrollBar();
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(bar->value(), 0);
+    for (int notch = 0; notch < 1000 && qtBar->value() < qtBar->maximum(); ++notch) {
+        turnWheel(view, -15);
+        turnWheel(*qt, -15);
+        QCoreApplication::processEvents(); // Qt's view lays out what it paints
+        QCOMPARE(bar->value(), qtBar->value());
+    }
+    QCOMPARE(bar->maximum(), qtBar->maximum());
+    QCOMPARE(bar->pageStep(), qtBar->pageStep());
+    for (int notch = 0; notch < 1000 && qtBar->value() > 0; ++notch) {
+        turnWheel(view, 15);
+        turnWheel(*qt, 15);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), qtBar->value());
+    }
+    QCOMPARE(bar->value(), 0);
+}
+
+void ResultViewTest::sliderStaysOnTheRowItShows_data()
+{
+    scrollTexts();
+}
+
+// Every value of the slider shows a row of its own, the next value the next row; touching the
+// slider leaves the row at the top where it is, inside a long line too.
+void ResultViewTest::sliderStaysOnTheRowItShows()
+{
+    QFETCH(Lines, lines);
+    ResultView view;
+    showLikeTheForm(view, lines);
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QScrollBar *bar = view.verticalScrollBar();
+    const QPoint topLeft(5, 5);
+    TextPosition previous{-1, 0};
+    for (int value = 0; value <= bar->maximum(); ++value) {
+        bar->setValue(value);
+        QCOMPARE(bar->value(), value);
+        const TextPosition top = view.positionAt(topLeft);
+        QVERIFY2(top > previous, qPrintable(QString::number(value)));
+        previous = top;
+    }
+
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    for (int notch = 0; notch < 5; ++notch)
+        turnWheel(view, -15);
+    const int value = bar->value();
+    const TextPosition top = view.positionAt(topLeft);
+    QVERIFY(value > 0);
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                     QStyle::SC_ScrollBarSlider, bar);
+    QTest::mousePress(bar, Qt::LeftButton, {}, thumb.center());
+    QTest::mouseMove(bar, thumb.center() + QPoint(0, 1));
+    QTest::mouseMove(bar, thumb.center());
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, thumb.center());
+    QCOMPARE(bar->value(), value);
+    QCOMPARE(view.positionAt(topLeft), top);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(bar->value(), value + 1);
+    QVERIFY(view.positionAt(topLeft) > top);
+}
+
+// A million lines, a few of them long: the scroll bar counts rows at once, and the rows of the
+// long lines laid out for the page shown are exact.
+void ResultViewTest::countsRowsWithoutLayingOutEveryLine()
+{
+    ResultView view;
+    view.resize(433, 209);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.clearLines();
+    std::string block;
+    for (int i = 0; i < 1'000'000; ++i)
+        block += i % 100'000 == 0 ? words(300) + "\n" : "line " + std::to_string(i) + "\n";
+    view.appendLineBlock(std::move(block));
+    view.showAppended();
+    QScrollBar *bar = view.verticalScrollBar();
+    QVERIFY(bar->maximum() >= 1'000'000 - bar->pageStep());
+    LineStore store;
+    store.append(words(300));
+    ShownRows laidOut;
+    laidOut.reset(&store, 1, view.font(), view.viewport()->width() - 8);
+    const int longRows = laidOut.rowCount(0, 0);
+    // Counted while idle, the long lines take about as many rows as they fill.
+    const int rows = 1'000'000 - 10 + 10 * longRows - bar->pageStep();
+    QTRY_VERIFY2(std::abs(bar->maximum() - rows) < 10 * longRows / 5,
+                 qPrintable(QStringLiteral("%1 for %2").arg(bar->maximum()).arg(rows)));
+    QCOMPARE(bar->value(), bar->maximum());
+
+    // The long line at the top, laid out: its rows one by one.
+    const int line = 500'000;
+    view.setCursorPosition({line, 0});
+    const int value = bar->value();
+    QCOMPARE(view.topLine(), line);
+    for (int row = 1; row < longRows; ++row) {
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(bar->value(), value + row);
+        QCOMPARE(view.topLine(), line);
+    }
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(view.topLine(), line + 1);
+}
+
+// Lines shown in several steps count as the same lines shown at once, a block of the line index
+// cut by a step too.
+void ResultViewTest::countsRowsShownInSteps()
+{
+    Lines lines;
+    for (int i = 0; i < 500; ++i)
+        lines.push_back(i % 50 == 7 ? words(60) : "line " + std::to_string(i));
+    ResultView atOnce;
+    showLikeTheForm(atOnce, lines);
+    ResultView inSteps;
+    showLikeTheForm(inSteps, {});
+    for (std::size_t from = 0; from < lines.size(); from += 70)
+        inSteps.appendLines(Lines(lines.begin() + qsizetype(from),
+                                  lines.begin() + qsizetype(std::min(from + 70, lines.size()))));
+    QCOMPARE(inSteps.shownText(), atOnce.shownText());
+    for (ResultView *view : {&atOnce, &inSteps})
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    for (int notch = 0; notch < 100; ++notch) {
+        turnWheel(atOnce, -15);
+        turnWheel(inSteps, -15);
+        QCOMPARE(inSteps.verticalScrollBar()->value(), atOnce.verticalScrollBar()->value());
+        QCOMPARE(inSteps.verticalScrollBar()->maximum(), atOnce.verticalScrollBar()->maximum());
+    }
+}
+
+void ResultViewTest::highlightsTheSelectionAsQtDoes_data()
+{
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<TextPosition>("from");
+    QTest::addColumn<TextPosition>("to");
+    const Lines three{"alpha", "", "gamma delta"};
+    QTest::newRow("all, an empty line among them")
+        << three << TextPosition{} << TextPosition{2, 11};
+    QTest::newRow("an empty line alone") << three << TextPosition{1, 0} << TextPosition{2, 0};
+    QTest::newRow("past a line's end") << three << TextPosition{0, 2} << TextPosition{1, 0};
+    QTest::newRow("from a line's end") << three << TextPosition{0, 5} << TextPosition{2, 5};
+    QTest::newRow("up to a line's end") << three << TextPosition{0, 2} << TextPosition{0, 5};
+    QTest::newRow("inside a line") << three << TextPosition{2, 1} << TextPosition{2, 8};
+    const Lines wrapped{"before", words(40), "after"};
+    QTest::newRow("wrapped line and past it")
+        << wrapped << TextPosition{1, 20} << TextPosition{2, 2};
+    QTest::newRow("wrapped line's rows") << wrapped << TextPosition{1, 20} << TextPosition{1, 150};
+}
+
+// Pixel for pixel where Qt's read-only text view highlights the same selection: the LF after a
+// line, which a copy holds, shows after the line's last character, on an empty line too.
+void ResultViewTest::highlightsTheSelectionAsQtDoes()
+{
+    QFETCH(Lines, lines);
+    QFETCH(TextPosition, from);
+    QFETCH(TextPosition, to);
+    ResultView view;
+    showLikeTheForm(view, lines);
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setCursorPosition(from);
+    view.setCursorPosition(to, true);
+    const auto qt = besideQt(view, lines);
+    QTextCursor cursor = qt->textCursor();
+    cursor.setPosition(int(view.offsetOf(from)));
+    cursor.setPosition(int(view.offsetOf(to)), QTextCursor::KeepAnchor);
+    qt->setTextCursor(cursor);
+    QCOMPARE(qt->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'),
+             view.selectedText());
+    const QImage ours = highlighted(view);
+    QVERIFY(!ours.isNull());
+    QCOMPARE(ours, highlighted(*qt));
+}
+
+// The rows of a wrapped line above the top row do not show in the margin above it.
+void ResultViewTest::keepsTheTopMarginClear()
+{
+    ResultView view;
+    showLikeTheForm(view, {words(300), "after"});
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.selectAll();
+    QScrollBar *bar = view.verticalScrollBar();
+    for (int value : {0, 1, 5}) {
+        bar->setValue(value);
+        const QImage painted = view.viewport()->grab().toImage();
+        const QColor base = view.palette().color(QPalette::Base);
+        const int margin = 4; // the view's, as a text document leaves
+        for (int y = 0; y < margin; ++y) {
+            for (int x = 0; x < painted.width(); ++x) {
+                QVERIFY2(painted.pixelColor(x, y) == base,
+                         qPrintable(QStringLiteral("%1 at %2,%3").arg(value).arg(x).arg(y)));
+            }
+        }
+        QVERIFY(painted.pixelColor(painted.width() / 2, margin + 2) != base); // the text below
+    }
+}
+
+void ResultViewTest::rowsAreAsTallAsTheirFonts_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("taller"); // than a row of the form's font
+    QTest::newRow("Latin") << "example.in" << false;
+    // Lohit Devanagari, the fallback for Devanagari, reaches far above and below the form's font.
+    QTest::newRow("Devanagari") << "\u0909\u0926\u093e\u0939\u0930\u0923.\u092d\u093e\u0930\u0924"
+                                << true;
+    QTest::newRow("Arabic") << "\u0645\u062b\u0627\u0644.\u0627\u0645\u0627\u0631\u0627\u062a"
+                            << false;
+    QTest::newRow("Devanagari wrapped")
+        << QString("\u0909\u0926\u093e\u0939\u0930\u0923 ").repeated(40) << true;
+}
+
+void ResultViewTest::rowsAreAsTallAsTheirFonts()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, taller);
+    const Lines lines{"domain: before", line.toStdString(), "domain: after", "last"};
+    ResultView view;
+    showLikeTheForm(view, lines);
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    const auto qt = besideQt(view, lines);
+    for (int i = 0; i < int(lines.size()); ++i) {
+        view.setCursorPosition({i, 0});
+        QTextCursor cursor(qt->document()->findBlockByNumber(i));
+        qt->setTextCursor(cursor);
+        QCOMPARE(view.cursorRect().top(), qt->cursorRect().top());
+        QCOMPARE(view.cursorRect().height(), qt->cursorRect().height());
+    }
+    view.setCursorPosition({1, 0});
+    QCOMPARE(view.cursorRect().height() > view.fontMetrics().lineSpacing(), taller);
+    view.selectAll();
+    qt->selectAll();
+    QCOMPARE(highlighted(view), highlighted(*qt));
 }
 
 void ResultViewTest::copiesLinesWithLineFeeds()
@@ -625,7 +967,7 @@ void ResultViewTest::showsAppendedLinesInOneStep()
 {
     ResultView view;
     view.clearLines();
-    const int count = 40'000; // more than one piece of insertion
+    const int count = 40'000; // in many blocks of the line index
     for (int i = 0; i < count; ++i)
         view.appendLine("line " + std::to_string(i));
     QCOMPARE(view.lineCount(), qsizetype(count));
@@ -634,7 +976,8 @@ void ResultViewTest::showsAppendedLinesInOneStep()
     view.showAppended();
     const QStringList shown = shownLines(view);
     QCOMPARE(shown.size(), count);
-    for (int i : {0, 63, 64, 16'383, 16'384, count - 1})
+    constexpr int step = LineStore::IndexStep;
+    for (int i : {0, step - 1, step, 2 * step - 1, 2 * step, count - step, count - 1})
         QCOMPARE(shown[i], QStringLiteral("line %1").arg(i));
     QCOMPARE(view.shownLineCount(), count);
     view.showAppended(); // nothing new: nothing changes
@@ -730,27 +1073,40 @@ void ResultViewTest::wrapsAtTheWidth()
 }
 
 // One line of a hundred rows and more, between two short ones: the keys and the wheel go through it
-// row by row, and the scroll bar's value is the line at the top meanwhile.
+// row by row, and the scroll bar's value is the row at the top meanwhile, as in Qt's text view.
 void ResultViewTest::scrollsThroughALineTallerThanTheView()
 {
-    std::string words;
-    for (int i = 0; i < 1000; ++i)
-        words += "word" + std::to_string(i) + " ";
+    const Lines lines{"before", words(1000), "after"};
     ResultView view;
-    showLikeTheForm(view, {"before", words, "after"});
+    showLikeTheForm(view, lines);
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
-    QCOMPARE(view.verticalScrollBar()->maximum(), 1); // the end shows the long line's last rows
+    // The long line is laid out in pieces, each beginning a row: its rows, those of the pieces.
+    LineStore store;
+    store.append(lines[1]);
+    ShownRows laidOut;
+    laidOut.reset(&store, 1, view.font(), view.viewport()->width() - 8);
+    int longRows = 0;
+    for (int piece = 0; piece < laidOut.pieceCount(0); ++piece)
+        longRows += laidOut.rowCount(0, piece);
+    QCOMPARE(view.verticalScrollBar()->maximum(),
+             1 + longRows + 1 - view.verticalScrollBar()->pageStep());
 
     // Down, row by row, the caret always in sight.
     qsizetype column = 0;
     int rows = 0;
+    TextPosition top = view.positionAt(QPoint(5, 5));
+    int value = 0;
     for (QTest::keyClick(&view, Qt::Key_Down); view.cursorPosition().line == 1;
          QTest::keyClick(&view, Qt::Key_Down), ++rows) {
         QVERIFY(view.cursorPosition().column > column || rows == 0);
         column = view.cursorPosition().column;
         QVERIFY(view.viewport()->rect().contains(view.cursorRect()));
-        QCOMPARE(view.verticalScrollBar()->value(), int(view.topLine()));
+        // One row further down, one more on the scroll bar.
+        const TextPosition nextTop = view.positionAt(QPoint(5, 5));
+        value += nextTop != top ? 1 : 0;
+        QCOMPARE(view.verticalScrollBar()->value(), value);
+        top = nextTop;
     }
     QVERIFY2(rows > 100, qPrintable(QString::number(rows)));
     QCOMPARE(view.cursorPosition().line, 2);
@@ -762,14 +1118,14 @@ void ResultViewTest::scrollsThroughALineTallerThanTheView()
     QCOMPARE(view.positionAt(QPoint(5, 5)), (TextPosition{1, 0}));
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     QVERIFY(view.positionAt(QPoint(5, 5)).line == 1 && view.positionAt(QPoint(5, 5)).column > 0);
-    QCOMPARE(bar->value(), 1);
+    QCOMPARE(bar->value(), 2);
     bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
     QCOMPARE(view.positionAt(QPoint(5, 5)), (TextPosition{1, 0}));
 
     // The wheel from the top: the long line's middle rows come to the top one after the other.
     QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
     QWidget *area = view.viewport();
-    TextPosition top = view.positionAt(QPoint(5, 5));
+    top = view.positionAt(QPoint(5, 5));
     int middles = 0;
     for (int notch = 0; notch < 1000; ++notch) {
         QWheelEvent wheel(QPointF(area->rect().center()), area->mapToGlobal(area->rect().center()),
