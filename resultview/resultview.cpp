@@ -493,7 +493,7 @@ QRect ResultView::characterRect(TextPosition position) const
     const qreal to = line.cursorToX(next);
     const int left = qRound(std::min(from, to));
     return QRect(origin.x() + left, origin.y(), qRound(std::max(from, to)) - left,
-                 rows_.height(row));
+                 rows_.rowHeight());
 }
 
 // Below the rows that show whole, the row there is the first that does not.
