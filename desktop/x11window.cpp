@@ -57,6 +57,17 @@ bool windowManagerSupports(xcb_connection_t *c, xcb_atom_t request)
     return std::find(supported.begin(), supported.end(), request) != supported.end();
 }
 
+// Changes the window's _NET_WM_STATE list as `change` says, keeping the states it leaves alone.
+template <typename Change>
+void changeStates(xcb_connection_t *c, xcb_window_t window, Change change)
+{
+    const xcb_atom_t name = internAtom(c, "_NET_WM_STATE");
+    auto states = property(c, window, name, XCB_ATOM_ATOM);
+    change(states);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, name, XCB_ATOM_ATOM, 32,
+                        uint32_t(states.size()), states.data());
+}
+
 void setText(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
              const QByteArray &text)
 {
@@ -71,17 +82,14 @@ void keepOutOfTaskBar(QWindow *window)
     xcb_connection_t *c = x11Connection();
     if (!c || !window)
         return;
-    const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
     // Merged into what is there: Qt adds its own states (stay on top) to ours when it maps.
-    auto states = property(c, id, state, XCB_ATOM_ATOM);
-    for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t skip = internAtom(c, name);
-        if (std::find(states.begin(), states.end(), skip) == states.end())
-            states.push_back(skip);
-    }
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
-                        uint32_t(states.size()), states.data());
+    changeStates(c, xcb_window_t(window->winId()), [c](std::vector<uint32_t> &states) {
+        for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+            const xcb_atom_t skip = internAtom(c, name);
+            if (std::find(states.begin(), states.end(), skip) == states.end())
+                states.push_back(skip);
+        }
+    });
     xcb_flush(c);
 }
 
@@ -240,16 +248,15 @@ void putBack(QWindow *window, QPoint place)
     if (!c || !window)
         return;
     const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
     const xcb_atom_t onTop[] = {internAtom(c, "_NET_WM_STATE_ABOVE"),
                                 internAtom(c, "_NET_WM_STATE_STAYS_ON_TOP")};
-    auto states = property(c, id, state, XCB_ATOM_ATOM);
-    std::erase_if(states,
-                  [&](uint32_t s) { return std::ranges::find(onTop, s) != std::end(onTop); });
-    if (window->flags() & Qt::WindowStaysOnTopHint)
-        states.insert(states.end(), std::begin(onTop), std::end(onTop));
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
-                        uint32_t(states.size()), states.data());
+    const bool staysOnTop = window->flags() & Qt::WindowStaysOnTopHint;
+    changeStates(c, id, [&](std::vector<uint32_t> &states) {
+        std::erase_if(states,
+                      [&](uint32_t s) { return std::ranges::find(onTop, s) != std::end(onTop); });
+        if (staysOnTop)
+            states.insert(states.end(), std::begin(onTop), std::end(onTop));
+    });
     // Where the window manager put the withdrawn window is its own affair; the window's
     // gravity (static, as Qt sets it for a window placed by its client area) makes it map there.
     moveTo(c, id, place);

@@ -112,21 +112,18 @@ QString LineStore::shownText(qsizetype from, qsizetype fromColumn, qsizetype to,
     // A text from the start passes every line's start: noting those that offsetOf() wants spares
     // it decoding the same lines again, as telling a screen reader of a new reply would.
     const bool fromStart = from == 0 && fromColumn == 0;
-    std::size_t start = lineStart(from);
-    for (qsizetype i = from; i < to; ++i) {
+    forEachLine(from, to, [&](qsizetype i, std::string_view line) {
         if (fromStart && i % IndexStep == 0 && offsets_.size() == std::size_t(i / IndexStep))
             offsets_.push_back(text.size());
-        const std::size_t lf = lineEnd(start);
         const qsizetype lineStarts = text.size();
-        decoder_.appendShown(text, i, std::string_view(bytes_).substr(start, lf - start));
+        decoder_.appendShown(text, i, line);
         if (i + 1 == to)
             text.truncate(std::min(text.size(), lineStarts + toColumn));
         if (i == from) // small yet: cut the first line's start off before the rest follows
             text.remove(0, std::min(fromColumn, text.size()));
         if (i + 1 < to)
             text.append(QChar(u'\n'));
-        start = lf + 1;
-    }
+    });
     return text;
 }
 
@@ -142,13 +139,10 @@ QByteArray LineStore::listing(qsizetype lines) const
 {
     QByteArray out;
     out.reserve(qsizetype(bytes_.size()) + lines);
-    std::size_t start = 0;
-    for (qsizetype i = 0; i < lines; ++i) {
-        const std::size_t lf = lineEnd(start);
-        out.append(bytes_.data() + start, qsizetype(lf - start));
+    forEachLine(0, lines, [&out](qsizetype, std::string_view line) {
+        out.append(line.data(), qsizetype(line.size()));
         out.append("\r\n", 2);
-        start = lf + 1;
-    }
+    });
     return out;
 }
 
@@ -159,6 +153,15 @@ qsizetype LineStore::shownLength(std::string_view bytes, qsizetype line) const
     return scratch_.size();
 }
 
+// The shown lengths of the lines [from, to), each with the LF after it.
+qsizetype LineStore::shownLengths(qsizetype from, qsizetype to) const
+{
+    qsizetype length = 0;
+    forEachLine(from, to,
+                [&](qsizetype i, std::string_view line) { length += shownLength(line, i) + 1; });
+    return length;
+}
+
 // Notes the shown offsets of the first `marks` lines of starts_.
 void LineStore::extendOffsets(std::size_t marks) const
 {
@@ -166,16 +169,8 @@ void LineStore::extendOffsets(std::size_t marks) const
     if (offsets_.empty() && marks > 0)
         offsets_.push_back(0);
     while (offsets_.size() < marks) {
-        const std::size_t mark = offsets_.size() - 1;
-        qsizetype offset = offsets_.back();
-        std::size_t start = starts_[mark];
-        const auto first = qsizetype(mark) * IndexStep;
-        for (qsizetype i = first; i < first + IndexStep; ++i) {
-            const std::size_t lf = lineEnd(start);
-            offset += shownLength(std::string_view(bytes_).substr(start, lf - start), i) + 1;
-            start = lf + 1;
-        }
-        offsets_.push_back(offset);
+        const auto first = qsizetype(offsets_.size() - 1) * IndexStep;
+        offsets_.push_back(offsets_.back() + shownLengths(first, first + IndexStep));
     }
 }
 
@@ -186,14 +181,7 @@ qsizetype LineStore::offsetOf(qsizetype line) const
     line = std::min(line, count_);
     const std::size_t mark = std::size_t((line - 1) / IndexStep);
     extendOffsets(mark + 1);
-    qsizetype offset = offsets_[mark];
-    std::size_t start = starts_[mark];
-    for (qsizetype i = qsizetype(mark) * IndexStep; i < line; ++i) {
-        const std::size_t lf = lineEnd(start);
-        offset += shownLength(std::string_view(bytes_).substr(start, lf - start), i) + 1;
-        start = lf + 1;
-    }
-    return offset;
+    return offsets_[mark] + shownLengths(qsizetype(mark) * IndexStep, line);
 }
 
 qsizetype LineStore::lineAtOffset(qsizetype offset, qsizetype lines) const

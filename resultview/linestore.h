@@ -73,6 +73,7 @@ private:
     std::size_t lineStart(qsizetype line) const;
     std::size_t lineEnd(std::size_t start) const;
     qsizetype shownLength(std::string_view bytes, qsizetype line) const;
+    qsizetype shownLengths(qsizetype from, qsizetype to) const;
     void extendOffsets(std::size_t marks) const;
 
     std::string bytes_;

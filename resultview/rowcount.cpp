@@ -118,11 +118,9 @@ void RowCount::open(std::size_t block)
 {
     if (opened_[block])
         return;
-    const auto kept = std::find_if(linesOfBlocks_.begin(), linesOfBlocks_.end(),
-                                   [block](const BlockLines &b) { return b.block == block; });
     int rows = 0;
-    if (kept != linesOfBlocks_.end())
-        rows = std::accumulate(kept->rows.begin(), kept->rows.end(), 0);
+    if (const std::vector<int> *kept = keptRowsOfLines(block))
+        rows = std::accumulate(kept->begin(), kept->end(), 0);
     else
         lines_->forEachLine(
             qsizetype(block) * Step, blockEnd(block),
@@ -135,10 +133,8 @@ void RowCount::open(std::size_t block)
 // of the view are asked about again and again.
 const std::vector<int> &RowCount::rowsOfLines(std::size_t block)
 {
-    const auto kept = std::find_if(linesOfBlocks_.begin(), linesOfBlocks_.end(),
-                                   [block](const BlockLines &b) { return b.block == block; });
-    if (kept != linesOfBlocks_.end())
-        return kept->rows;
+    if (std::vector<int> *kept = keptRowsOfLines(block))
+        return *kept;
     if (linesOfBlocks_.size() >= KeptBlocks)
         linesOfBlocks_.erase(linesOfBlocks_.begin());
     BlockLines &lines = linesOfBlocks_.emplace_back(BlockLines{block, {}});
@@ -147,6 +143,13 @@ const std::vector<int> &RowCount::rowsOfLines(std::size_t block)
                             lines.rows.push_back(lineRows(line, bytes));
                         });
     return lines.rows;
+}
+
+std::vector<int> *RowCount::keptRowsOfLines(std::size_t block)
+{
+    const auto kept = std::find_if(linesOfBlocks_.begin(), linesOfBlocks_.end(),
+                                   [block](const BlockLines &b) { return b.block == block; });
+    return kept == linesOfBlocks_.end() ? nullptr : &kept->rows;
 }
 
 void RowCount::forgetLinesOf(std::size_t block)
@@ -199,10 +202,8 @@ void RowCount::setRows(qsizetype line, std::vector<int> pieceRows)
             known_.insert_or_assign(line, std::move(pieceRows));
     }
     const auto block = std::size_t(line / Step);
-    for (BlockLines &lines : linesOfBlocks_) {
-        if (lines.block == block)
-            lines.rows[std::size_t(line % Step)] = after;
-    }
+    if (std::vector<int> *kept = keptRowsOfLines(block))
+        (*kept)[std::size_t(line % Step)] = after;
     if (!opened_[block])
         open(block);
     else

@@ -46,6 +46,7 @@ private:
     int roughRows(std::size_t block) const;
     void open(std::size_t block);
     const std::vector<int> &rowsOfLines(std::size_t block);
+    std::vector<int> *keptRowsOfLines(std::size_t block);
     void forgetLinesOf(std::size_t block);
     void addRows(std::size_t block, qint64 rows);
     qint64 rowsBefore(std::size_t block) const;

@@ -72,11 +72,8 @@ ShownRows::Line &ShownRows::line(qsizetype index)
     if (known && known->size() == l->pieces.size()) {
         l->pieceRows = *known;
     } else {
-        for (std::size_t piece = 0; piece < l->pieces.size(); ++piece) {
-            const qsizetype end =
-                piece + 1 < l->pieces.size() ? l->pieces[piece + 1] : l->text.size();
-            l->pieceRows.push_back(counted_.estimate(end - l->pieces[piece]));
-        }
+        for (std::size_t piece = 0; piece < l->pieces.size(); ++piece)
+            l->pieceRows.push_back(counted_.estimate(pieceEnd(*l, piece) - l->pieces[piece]));
         // Counted piece by piece from now on, as its rows are counted here.
         if (l->pieces.size() > 1)
             counted_.setRows(index, l->pieceRows);
@@ -100,6 +97,11 @@ int ShownRows::pieceCount(qsizetype index)
 qsizetype ShownRows::pieceStart(qsizetype index, int piece)
 {
     return line(index).pieces[std::size_t(piece)];
+}
+
+qsizetype ShownRows::pieceEnd(const Line &l, std::size_t piece)
+{
+    return piece + 1 < l.pieces.size() ? l.pieces[piece + 1] : l.text.size();
 }
 
 int ShownRows::pieceAt(Line &l, qsizetype column) const
@@ -127,8 +129,7 @@ const QTextLayout &ShownRows::layout(qsizetype index, int piece)
         l.layouts[farthest].reset();
     }
     const qsizetype start = l.pieces[std::size_t(piece)];
-    const qsizetype end =
-        std::size_t(piece) + 1 < l.pieces.size() ? l.pieces[std::size_t(piece) + 1] : l.text.size();
+    const qsizetype end = pieceEnd(l, std::size_t(piece));
     layout = std::make_unique<QTextLayout>(
         l.pieces.size() == 1 ? l.text : l.text.sliced(start, end - start), font_);
     QTextOption option;

@@ -79,6 +79,7 @@ private:
     };
 
     Line &line(qsizetype index);
+    static qsizetype pieceEnd(const Line &line, std::size_t piece);
     int pieceAt(Line &line, qsizetype column) const;
 
     const LineStore *lines_ = nullptr;
