@@ -1,59 +1,14 @@
 #include "app/lookupwindows.h"
 
 #include "ui_mainwindow.h"
-#include "windows/addresslisteditor.h"
 #include "windows/servererrorwindow.h"
 
 #include <thread>
 
-namespace {
-
-std::string toLocal8Bit(const QString &text)
-{
-    return text.toLocal8Bit().toStdString();
-}
-
-} // namespace
-
 LookupWindows::LookupWindows(Ui::MainWindow &ui, ProgramWindow &mainWindow,
-                             ServerErrorWindow &errorWindow, AddressListEditor &listEditor)
-    : ui_(ui), mainWindow_(mainWindow), errorWindow_(errorWindow), listEditor_(listEditor)
+                             ServerErrorWindow &errorWindow)
+    : ui_(ui), mainWindow_(mainWindow), errorWindow_(errorWindow)
 {
-}
-
-bool LookupWindows::scanAllMode() const
-{
-    return ui_.scanAllBox->isChecked();
-}
-
-std::string LookupWindows::selectedServer() const
-{
-    return toLocal8Bit(ui_.serverBox->currentText());
-}
-
-int LookupWindows::serverCount() const
-{
-    return ui_.serverBox->count();
-}
-
-std::string LookupWindows::server(int index) const
-{
-    return toLocal8Bit(ui_.serverBox->itemText(index));
-}
-
-std::string LookupWindows::addressText() const
-{
-    return toLocal8Bit(ui_.addressField->text());
-}
-
-int LookupWindows::addressCount() const
-{
-    return listEditor_.addressCount();
-}
-
-std::string LookupWindows::address(int index) const
-{
-    return toLocal8Bit(listEditor_.address(index));
 }
 
 void LookupWindows::setMainWindowEnabled(bool enabled)

@@ -4,31 +4,20 @@
 
 #include <string>
 
-class AddressListEditor;
 class ProgramWindow;
 class ServerErrorWindow;
 namespace Ui {
 class MainWindow;
 }
 
-// The lookup runs' view of the windows, on the main window's real controls and the list editor.
-// Texts cross here: the address text goes to the core in the locale's encoding, replies come back
-// as bytes; a single run's reply goes to the result view whole, as the bytes it was read into.
-// Appended lines go into the result view at once but show in one step at flush(): the run holds
-// the thread, so nobody could see them earlier, and one large step is many times faster than a
-// line at a time.
-class LookupWindows : public lookup::RunWindows {
+// Where the lookup runs show what they do: the main window's real controls and the error window.
+// Replies come as bytes; a single run's reply goes to the result view whole, as the bytes it was
+// read into. Appended lines go into the result view at once but show in one step at flush(): the
+// run holds the thread, so nobody could see them earlier, and one large step is many times faster
+// than a line at a time.
+class LookupWindows : public lookup::RunSink {
 public:
-    LookupWindows(Ui::MainWindow &ui, ProgramWindow &mainWindow, ServerErrorWindow &errorWindow,
-                  AddressListEditor &listEditor);
-
-    bool scanAllMode() const override;
-    std::string selectedServer() const override;
-    int serverCount() const override;
-    std::string server(int index) const override;
-    std::string addressText() const override;
-    int addressCount() const override;
-    std::string address(int index) const override;
+    LookupWindows(Ui::MainWindow &ui, ProgramWindow &mainWindow, ServerErrorWindow &errorWindow);
 
     void setMainWindowEnabled(bool enabled) override;
     void clearResult() override;
@@ -49,5 +38,4 @@ private:
     Ui::MainWindow &ui_;
     ProgramWindow &mainWindow_;
     ServerErrorWindow &errorWindow_;
-    AddressListEditor &listEditor_;
 };

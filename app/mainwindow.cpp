@@ -6,6 +6,7 @@
 #include "desktop/busycursor.h"
 #include "desktop/x11window.h"
 #include "lookup/lookupruns.h"
+#include "lookup/servertable.h"
 #include "ui_mainwindow.h"
 #include "windows/aboutwindow.h"
 #include "windows/addresslisteditor.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds pollInterval{110};
-constexpr int ruServerIndex = 74; // the .ru registry's server
 
 const QString listModeNotice = QStringLiteral("используеться список адресов");
 
@@ -45,7 +45,7 @@ MainWindow::MainWindow(QWidget *parent)
     sizeLabelsWhenShown();
     fixSize();
     setEntryName(QCoreApplication::applicationName());
-    ui->serverBox->setCurrentIndex(ruServerIndex);
+    fillServerList();
     nameFields();
     connectHandlers();
     startPollers();
@@ -53,7 +53,21 @@ MainWindow::MainWindow(QWidget *parent)
     followActivationRequests();
 }
 
+MainWindow::MainWindow(lookup::Asker &asker, SaveDialog &saveDialog, QWidget *parent)
+    : MainWindow(parent)
+{
+    asker_ = &asker;
+    saveDialog_ = &saveDialog;
+}
+
 MainWindow::~MainWindow() = default;
+
+void MainWindow::fillServerList()
+{
+    for (const lookup::Server &server : lookup::servers)
+        ui->serverBox->addItem(QLatin1StringView(server.host));
+    ui->serverBox->setCurrentText(QLatin1StringView(lookup::selectedAtStart(lookup::servers)));
+}
 
 // For assistive technology: each field by the text that labels it on the screen.
 void MainWindow::nameFields()
@@ -123,20 +137,44 @@ void MainWindow::onListLookUpClicked()
     runLookup(lookup::lookUpList);
 }
 
-// The run holds the event loop until it ends, with the busy cursor over the program.
-void MainWindow::runLookup(void (*run)(lookup::RunWindows &, lookup::WhoisClient &))
+// The form is read once, here at the click, where the run of old read it step by step: the same
+// values, since nothing else runs while a run holds the thread (below), so no input or timer can
+// change the form meanwhile.
+lookup::LookupRequest MainWindow::requestFromForm() const
+{
+    auto bytes = [](const QString &text) { return text.toLocal8Bit().toStdString(); };
+    lookup::LookupRequest request;
+    request.scanAll = ui->scanAllBox->isChecked();
+    request.server = bytes(ui->serverBox->currentText());
+    for (int i = 0; i < ui->serverBox->count(); ++i)
+        request.servers.push_back(bytes(ui->serverBox->itemText(i)));
+    request.address = bytes(ui->addressField->text());
+    for (int i = 0; i < listEditor_->addressCount(); ++i)
+        request.addresses.push_back(bytes(listEditor_->address(i)));
+    return request;
+}
+
+// A run holds the thread from the click to its end, by design: the program has one thread, and a
+// lookup is a few blocking exchanges that the user waits for anyway. What exists because of it:
+// the input fence (desktop/inputfence.h) drops the clicks and keys given meanwhile,
+// which would otherwise reach the window once the run ends; the busy cursor is flushed to the X
+// server at once, as no event loop runs to send it; and the progress bar repaints itself at once,
+// the only control that shows while a run goes on.
+void MainWindow::runLookup(void (*run)(const lookup::LookupRequest &, lookup::RunSink &,
+                                       lookup::Asker &))
 {
     const BusyCursor busy;
-    LookupWindows windows(*ui, *this, *errorWindow_, *listEditor_);
-    run(windows, whoisClient);
-    windows.flush();
+    const lookup::LookupRequest request = requestFromForm();
+    LookupWindows sink(*ui, *this, *errorWindow_);
+    run(request, sink, *asker_);
+    sink.flush();
 }
 
 // A failed save ends here, in the error box.
 void MainWindow::onSaveClicked()
 {
     try {
-        if (const auto chosen = saveDialog.choose(this))
+        if (const auto chosen = saveDialog_->choose(this))
             saveListing(*chosen + QStringLiteral(".txt"), ui->resultView->listing());
     } catch (...) {
         showFailure(std::current_exception());

@@ -101,7 +101,7 @@ public:
     bool lookUp(const testsupport::FakeWhoisServer &server)
     {
         const int before = painted_.paints;
-        window_.whoisClient.port = server.port();
+        whois_.port = server.port();
         window_.onLookUpClicked();
         QCoreApplication::processEvents();
         return painted_.paints > before;
@@ -110,7 +110,9 @@ public:
 
 private:
     testsupport::FakeWhoisServer server_;
-    MainWindow window_;
+    lookup::WhoisClient whois_;
+    SaveDialog saveDialog_;
+    MainWindow window_{whois_, saveDialog_};
     PaintCounter painted_{window_.findChild<ResultView *>("resultView")->viewport()};
 };
 

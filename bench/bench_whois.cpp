@@ -36,10 +36,9 @@ template <typename Exchange> void measure(benchmark::State &state, Exchange exch
 void clientQuery(benchmark::State &state)
 {
     lookup::WhoisClient whois;
-    whois.host = "127.0.0.1";
     measure(state, [&](std::uint16_t port) {
         whois.port = port;
-        return whois.ask(query);
+        return whois.ask("127.0.0.1", query);
     });
 }
 

@@ -2,112 +2,104 @@
 
 #include "lookup/displaycharset.h"
 #include "lookup/linecutter.h"
-#include "lookup/whoisclient.h"
 
 #include <string>
-#include <utility>
 
 namespace lookup {
 namespace {
 
 constexpr std::chrono::milliseconds pauseBetweenServers{200};
 
-std::string ask(WhoisClient &whois, std::string host, const std::string &query)
+void beginRun(RunSink &sink)
 {
-    whois.host = std::move(host);
-    return whois.ask(query);
+    sink.setMainWindowEnabled(false);
+    sink.clearResult();
 }
 
-void beginRun(RunWindows &windows)
+void singleRun(const LookupRequest &request, RunSink &sink, Asker &asker)
 {
-    windows.setMainWindowEnabled(false);
-    windows.clearResult();
+    beginRun(sink);
+    sink.setReplyCharset(displayCharset(request.server));
+    sink.appendReplyLines(asker.ask(request.server, request.address));
+    sink.setMainWindowEnabled(true);
 }
 
-void singleRun(RunWindows &windows, WhoisClient &whois)
+void askServer(const LookupRequest &request, RunSink &sink, Asker &asker, int index)
 {
-    beginRun(windows);
-    windows.setReplyCharset(displayCharset(windows.selectedServer()));
-    windows.appendReplyLines(ask(whois, windows.selectedServer(), windows.addressText()));
-    windows.setMainWindowEnabled(true);
+    const int count = static_cast<int>(request.servers.size());
+    const std::string &server = request.servers[static_cast<std::size_t>(index)];
+    sink.setProgressMax(count);
+    sink.setProgressPosition(index);
+    sink.setReplyCharset(displayCharset(server));
+    sink.appendLine(server + "   " + std::to_string(index));
+    sink.appendLine("");
+    const std::string reply = asker.ask(server, request.address);
+    sink.appendLine(firstReplyLine(reply));
+    sink.pause(pauseBetweenServers);
+    sink.setProgressPosition(0);
+    sink.appendLine("");
 }
 
-void askServer(RunWindows &windows, WhoisClient &whois, int index, int count)
+void scanAllRun(const LookupRequest &request, RunSink &sink, Asker &asker)
 {
-    windows.setProgressMax(count);
-    windows.setProgressPosition(index);
-    std::string server = windows.server(index);
-    windows.setReplyCharset(displayCharset(server));
-    windows.appendLine(server + "   " + std::to_string(index));
-    windows.appendLine("");
-    const std::string reply = ask(whois, std::move(server), windows.addressText());
-    windows.appendLine(firstReplyLine(reply));
-    windows.pause(pauseBetweenServers);
-    windows.setProgressPosition(0);
-    windows.appendLine("");
-}
-
-void scanAllRun(RunWindows &windows, WhoisClient &whois)
-{
-    beginRun(windows);
-    const int count = windows.serverCount();
-    windows.setProgressMin(0);
-    for (int index = 0; index < count; ++index)
-        askServer(windows, whois, index, count);
-    windows.setMainWindowEnabled(true);
+    beginRun(sink);
+    sink.setProgressMin(0);
+    for (int index = 0; index < static_cast<int>(request.servers.size()); ++index)
+        askServer(request, sink, asker, index);
+    sink.setMainWindowEnabled(true);
 }
 
 // Enabling the main window at the end is the caller's step: it happens in scan-all mode too.
-void listRun(RunWindows &windows, WhoisClient &whois)
+void listRun(const LookupRequest &request, RunSink &sink, Asker &asker)
 {
-    beginRun(windows);
-    windows.setReplyCharset(displayCharset(windows.selectedServer()));
-    const int count = windows.addressCount();
-    for (int index = 0; index < count; ++index) {
-        const std::string address = windows.address(index);
-        windows.appendLine(address);
-        const std::string reply = ask(whois, windows.selectedServer(), address);
+    beginRun(sink);
+    sink.setReplyCharset(displayCharset(request.server));
+    for (const std::string &address : request.addresses) {
+        sink.appendLine(address);
+        const std::string reply = asker.ask(request.server, address);
         forEachReplyLine(reply, [&](std::string_view line) {
-            windows.appendLine(line);
-            windows.appendLine("");
+            sink.appendLine(line);
+            sink.appendLine("");
         });
     }
 }
 
 // Any failure ends the run where it is and leaves the main window disabled; only the error window
 // tells.
-template <typename Steps> void runGuarded(RunWindows &windows, Steps steps)
+template <typename Steps> void runGuarded(RunSink &sink, Steps steps)
 {
     try {
         steps();
     } catch (...) {
-        windows.showErrorWindow();
+        sink.showErrorWindow();
     }
 }
 
 } // namespace
 
-void RunWindows::appendReplyLines(std::string reply)
+void RunSink::appendReplyLines(std::string reply)
 {
     forEachReplyLine(reply, [&](std::string_view line) { appendLine(line); });
 }
 
-void lookUp(RunWindows &windows, WhoisClient &whois)
+// The request holds the mode as it was at the click, so the single run and the scan-all run are
+// one choice.
+void lookUp(const LookupRequest &request, RunSink &sink, Asker &asker)
 {
-    runGuarded(windows, [&] {
-        if (!windows.scanAllMode())
-            singleRun(windows, whois);
-        if (windows.scanAllMode())
-            scanAllRun(windows, whois);
+    runGuarded(sink, [&] {
+        if (request.scanAll)
+            scanAllRun(request, sink, asker);
+        else
+            singleRun(request, sink, asker);
     });
 }
 
-void lookUpList(RunWindows &windows, WhoisClient &whois)
+void lookUpList(const LookupRequest &request, RunSink &sink, Asker &asker)
 {
-    runGuarded(windows, [&] {
-        if (!windows.scanAllMode())
-            listRun(windows, whois);
-        windows.setMainWindowEnabled(true);
+    runGuarded(sink, [&] {
+        if (!request.scanAll)
+            listRun(request, sink, asker);
+        sink.setMainWindowEnabled(true);
     });
 }
 

@@ -1,26 +1,28 @@
 #pragma once
 
+#include "lookup/asker.h"
+
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lookup {
 
-class WhoisClient;
+// What a lookup button hands its run: the form as it stood at the click. Every text is 8-bit
+// bytes, handed through unchanged.
+struct LookupRequest {
+    bool scanAll = false;               // scan-all mode
+    std::string server;                 // the selected server: the single and the list run's
+    std::vector<std::string> servers;   // the server list, in its order: the scan-all run's
+    std::string address;                // the address text: the single and the scan-all run's
+    std::vector<std::string> addresses; // the address list, in its order: the list run's
+};
 
-// What the lookup runs need of the windows; the main window implements it on its real controls.
-// Every text is 8-bit bytes, handed through unchanged.
-class RunWindows {
+// Where a run shows what it does; the main window implements it on its real controls.
+class RunSink {
 public:
-    virtual ~RunWindows() = default;
-
-    virtual bool scanAllMode() const = 0;
-    virtual std::string selectedServer() const = 0;
-    virtual int serverCount() const = 0;
-    virtual std::string server(int index) const = 0;
-    virtual std::string addressText() const = 0;
-    virtual int addressCount() const = 0;
-    virtual std::string address(int index) const = 0;
+    virtual ~RunSink() = default;
 
     virtual void setMainWindowEnabled(bool enabled) = 0;
     virtual void clearResult() = 0;
@@ -39,8 +41,8 @@ public:
 };
 
 // The single-lookup button: the single run, or the scan-all run in scan-all mode.
-void lookUp(RunWindows &windows, WhoisClient &whois);
+void lookUp(const LookupRequest &request, RunSink &sink, Asker &asker);
 // The list-lookup button: the list run unless scan-all mode is on; enables the main window.
-void lookUpList(RunWindows &windows, WhoisClient &whois);
+void lookUpList(const LookupRequest &request, RunSink &sink, Asker &asker);
 
 } // namespace lookup

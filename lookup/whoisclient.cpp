@@ -311,7 +311,7 @@ void checkQuery(const Peer &peer, std::string_view query)
 
 } // namespace
 
-std::string WhoisClient::ask(const std::string &query)
+std::string WhoisClient::ask(const std::string &host, const std::string &query)
 {
     const Peer peer{host, port};
     checkQuery(peer, query);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lookup/asker.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -17,12 +19,11 @@ public:
 // One RFC 3912 exchange per query: connect to host:port over IPv4 TCP, send the query and CR LF,
 // read until the server closes. Replies are raw bytes, never converted. A name is looked up and
 // each of its IPv4 addresses tried in turn until one takes the connection.
-class WhoisClient {
+class WhoisClient : public Asker {
 public:
-    std::string host = "whois.internic.net";
     std::uint16_t port = 43;
-    // When not empty, connected to in place of `host`, which still names the server in every
-    // failure: lets a test run real server names against its own loopback server.
+    // When not empty, connected to in place of the host asked, which still names the server in
+    // every failure: lets a test run real server names against its own loopback server.
     std::string connectAddress;
     // Our own limits: no server, however slow, silent or talkative, may hold the program for long
     // or fill its memory. queryTimeout bounds the whole query (name lookup, connecting, sending and
@@ -36,9 +37,9 @@ public:
     // the view showing it far inside the memory of a small machine.
     std::size_t maxReplySize = 64 * 1024 * 1024;
 
-    // Returns every byte the server sent; throws WhoisError on any failure, a reset included, and
+    // Returns every byte `host` sent; throws WhoisError on any failure, a reset included, and
     // before any lookup or connection when the query holds a CR, LF or NUL.
-    std::string ask(const std::string &query);
+    std::string ask(const std::string &host, const std::string &query) override;
 };
 
 } // namespace lookup

@@ -34,6 +34,9 @@
 namespace {
 
 MainWindow *mainWindow = nullptr;
+// What the window asks through and saves through: the test's own, made with each window.
+std::unique_ptr<lookup::WhoisClient> whoisClient;
+std::unique_ptr<SaveDialog> saveDialog;
 
 template <typename T> T *control(const char *name)
 {
@@ -62,8 +65,8 @@ void useLoopbackServers(const testsupport::FakeWhoisServer &server)
     for (int i = 0; i < 84; ++i)
         servers->addItem(QStringLiteral("127.0.0.1"));
     servers->setCurrentIndex(74);
-    mainWindow->whoisClient.port = server.port();
-    mainWindow->whoisClient.readTimeout = std::chrono::milliseconds(2000);
+    whoisClient->port = server.port();
+    whoisClient->readTimeout = std::chrono::milliseconds(2000);
 }
 
 void addAddress(const QString &address)
@@ -130,8 +133,18 @@ Q_DECLARE_METATYPE(Hostile)
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { mainWindow = new MainWindow; }
-    void cleanup() { delete std::exchange(mainWindow, nullptr); }
+    void init()
+    {
+        whoisClient = std::make_unique<lookup::WhoisClient>();
+        saveDialog = std::make_unique<SaveDialog>();
+        mainWindow = new MainWindow(*whoisClient, *saveDialog);
+    }
+    void cleanup()
+    {
+        delete std::exchange(mainWindow, nullptr);
+        whoisClient.reset();
+        saveDialog.reset();
+    }
 
     void createdState();
     void picturesShownAreDrawnAtBuild();
@@ -349,7 +362,7 @@ void MainWindowTest::singleLookupKeepsReplyBytes()
                                                         "\xb5\xd1\x80.\xd1\x80\xd1\x84\r\n"});
     QVERIFY(mainWindow->inputEnabled());
     QTemporaryDir dir;
-    mainWindow->saveDialog.ask = [&](QWidget *, const QString &) -> std::optional<QString> {
+    saveDialog->ask = [&](QWidget *, const QString &) -> std::optional<QString> {
         return dir.filePath("reply");
     };
     mainWindow->onSaveClicked();
@@ -463,8 +476,8 @@ void MainWindowTest::scanAllShowsEachServerInItsCharset()
     auto *servers = control<XpComboBox>("serverBox");
     servers->clear();
     servers->addItems({"whois.registro.br", "whois.tcinet.ru"});
-    mainWindow->whoisClient.port = server.port();
-    mainWindow->whoisClient.connectAddress = "127.0.0.1";
+    whoisClient->port = server.port();
+    whoisClient->connectAddress = "127.0.0.1";
     control<XpLineEdit>("addressField")->setText("example.br");
     control<XpCheckBox>("scanAllBox")->setChecked(true);
     mainWindow->onLookUpClicked();
@@ -597,9 +610,9 @@ void MainWindowTest::hostileServerFailsTheRun()
             : testsupport::replyThenClose(lines));
     useLoopbackServers(server);
     if (hostile == Hostile::PastTheReplyBound)
-        mainWindow->whoisClient.maxReplySize = 99;
+        whoisClient->maxReplySize = 99;
     if (hostile == Hostile::PastTheDeadline)
-        mainWindow->whoisClient.queryTimeout = std::chrono::milliseconds(200);
+        whoisClient->queryTimeout = std::chrono::milliseconds(200);
     if (hostile == Hostile::FillingTheView)
         control<ResultView>("resultView")->setCapacity(5, 1000);
     mainWindow->bringUp();
@@ -632,7 +645,7 @@ void MainWindowTest::listLookupOverEmptyListSavesEmptyFile()
     tickPollers();
     mainWindow->onListLookUpClicked();
     QTemporaryDir dir;
-    mainWindow->saveDialog.ask = [&](QWidget *, const QString &) -> std::optional<QString> {
+    saveDialog->ask = [&](QWidget *, const QString &) -> std::optional<QString> {
         return dir.filePath("empty");
     };
     mainWindow->onSaveClicked();
@@ -665,7 +678,7 @@ void MainWindowTest::save()
     QFETCH(QString, shown);
     QTemporaryDir dir;
     QVERIFY(QFile::link("/dev/full", dir.filePath("full.txt")));
-    mainWindow->saveDialog.ask = [&](QWidget *, const QString &) -> std::optional<QString> {
+    saveDialog->ask = [&](QWidget *, const QString &) -> std::optional<QString> {
         return dir.filePath(typed);
     };
     MessageBoxCatcher box;
@@ -684,7 +697,7 @@ void MainWindowTest::save()
         QCOMPARE(box.caption, QString("Whois"));
         QCOMPARE(box.icon, QMessageBox::Critical);
     }
-    QCOMPARE(mainWindow->saveDialog.fileName(), dir.filePath(typed));
+    QCOMPARE(saveDialog->fileName(), dir.filePath(typed));
     QCOMPARE(control<ResultView>("resultView")->listing(), QByteArray("\r\n"));
 }
 
@@ -692,7 +705,7 @@ void MainWindowTest::saveStartsOnLastName()
 {
     QTemporaryDir dir;
     QStringList startNames;
-    mainWindow->saveDialog.ask = [&](QWidget *, const QString &start) -> std::optional<QString> {
+    saveDialog->ask = [&](QWidget *, const QString &start) -> std::optional<QString> {
         startNames << start;
         return dir.filePath("a");
     };
@@ -702,9 +715,7 @@ void MainWindowTest::saveStartsOnLastName()
 
     // Cancelling writes nothing.
     QFile::remove(dir.filePath("a.txt"));
-    mainWindow->saveDialog.ask = [](QWidget *, const QString &) {
-        return std::optional<QString>();
-    };
+    saveDialog->ask = [](QWidget *, const QString &) { return std::optional<QString>(); };
     mainWindow->onSaveClicked();
     QVERIFY(!QFile::exists(dir.filePath("a.txt")));
 }

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # End-to-end test of the built program, driven through its windows as a user would.
 #
-#   e2e_program.sh PROGRAM FAKEWHOISD XTOOL FORM.ui WORKDIR
+#   e2e_program.sh PROGRAM FAKEWHOISD XTOOL SERVERS.txt WORKDIR
 #
 # Runs in a network namespace of its own, where only the loopback device exists, and a mount
-# namespace of its own, where /etc/hosts maps every name of the server list (read from the main
-# window's form) to a loopback address of its own and /etc/nsswitch.conf lets only that file
+# namespace of its own, where /etc/hosts maps every name of the server list (read from the list
+# the program is built with, SERVERS.txt) to a loopback address of its own and /etc/nsswitch.conf lets only that file
 # answer. A scripted whois server (fakewhoisd) listens on port 43 of those addresses and records
 # every connection; the program runs on a private Xvfb without a window manager and is driven with
 # xdotool. Saved listings are compared byte for byte with what the server sent.
@@ -23,7 +23,7 @@ export LC_ALL=C
 . "$(dirname "$0")/../support/testlib.sh"
 if [ "${1:-}" != --inside ]; then
     if [ $# -ne 5 ]; then
-        echo "usage: $0 PROGRAM FAKEWHOISD XTOOL FORM.ui WORKDIR" >&2
+        echo "usage: $0 PROGRAM FAKEWHOISD XTOOL SERVERS.txt WORKDIR" >&2
         exit 2
     fi
     for tool in Xvfb xdotool unshare ip mount getent awk cmp od iconv timeout; do
@@ -37,7 +37,7 @@ if [ "${1:-}" != --inside ]; then
     skip "cannot make a private network and mount namespace: $(unshare --net --mount true 2>&1)"
 fi
 shift
-program=$1 fakewhoisd=$2 xtool=$3 form=$4 work=$5
+program=$1 fakewhoisd=$2 xtool=$3 server_list=$4 work=$5
 
 # ---------------------------------------------------------------------------------------------
 # Bookkeeping: failures are collected, so one run reports everything it saw.
@@ -130,21 +130,16 @@ if [ -n "$others" ]; then
     exit 1
 fi
 
-if [ ! -f "$form" ]; then
-    echo "FAILED: the main window's form $form is missing"
+if [ ! -f "$server_list" ]; then
+    echo "FAILED: the server list $server_list is missing"
     exit 1
 fi
-# The items of the server combo box, in the form's order.
-mapfile -t servers < <(sed -n '/name="serverBox"/,/<\/widget>/p' "$form" |
-    awk 'BEGIN { RS = "<item>" }
-         NR > 1 && match($0, /<string[^>]*>[^<]*<\/string>/) {
-             s = substr($0, RSTART, RLENGTH)
-             sub(/^<string[^>]*>/, "", s); sub(/<\/string>$/, "", s)
-             gsub(/&amp;/, "\\&", s)
-             print s
-         }')
-[ "${#servers[@]}" -eq 84 ] || fail "the form's server list has ${#servers[@]} entries, not 84"
+# The host names of the server list, in its order: the first word of each line, comments left out.
+mapfile -t servers < <(sed 's/#.*//' "$server_list" | awk 'NF { print $1 }')
+selected=$(sed 's/#.*//' "$server_list" | awk '$3 == "selected" { print $1 }')
+[ "${#servers[@]}" -eq 84 ] || fail "the server list has ${#servers[@]} entries, not 84"
 [ "${servers[74]:-}" = whois.tcinet.ru ] || fail "entry 74 of the server list is '${servers[74]:-}'"
+[ "$selected" = whois.tcinet.ru ] || fail "the server selected at start is '$selected'"
 [ "${#servers[@]}" -gt 4 ] || exit 1
 
 # One loopback address per distinct name, so the server sees which name the program asked for.

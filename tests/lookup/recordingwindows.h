@@ -6,16 +6,10 @@
 #include <string>
 #include <vector>
 
-// The windows as a run sees them: inputs set by the test, every effect recorded in order. Pauses
-// are only recorded, so a scan over many servers takes no time.
-class RecordingWindows : public lookup::RunWindows {
+// The windows as a run shows what it does: every effect recorded in order. Pauses are only
+// recorded, so a scan over many servers takes no time.
+class RecordingWindows : public lookup::RunSink {
 public:
-    bool scanAll = false;
-    std::string selected = "127.0.0.1";
-    std::vector<std::string> servers;
-    std::string addressField = "example.ru";
-    std::vector<std::string> addresses;
-
     std::vector<std::string> lines;        // the result view
     std::vector<std::string> lineCharsets; // the reply charset each line was appended under
     std::string replyCharset;
@@ -26,20 +20,6 @@ public:
     int progressMax = -1;
     int progressPosition = -1;
     int highestPosition = -1;
-
-    bool scanAllMode() const override { return scanAll; }
-    std::string selectedServer() const override { return selected; }
-    int serverCount() const override { return static_cast<int>(servers.size()); }
-    std::string server(int index) const override
-    {
-        return servers.at(static_cast<std::size_t>(index));
-    }
-    std::string addressText() const override { return addressField; }
-    int addressCount() const override { return static_cast<int>(addresses.size()); }
-    std::string address(int index) const override
-    {
-        return addresses.at(static_cast<std::size_t>(index));
-    }
 
     void setMainWindowEnabled(bool on) override
     {

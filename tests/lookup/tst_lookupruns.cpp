@@ -20,7 +20,6 @@ const std::string refusingHost = "127.0.0.2";
 lookup::WhoisClient clientFor(const FakeWhoisServer &server)
 {
     lookup::WhoisClient whois;
-    whois.host = refusingHost;
     whois.port = server.port();
     whois.connectTimeout = 5s;
     whois.readTimeout = 5s;
@@ -43,25 +42,42 @@ QByteArrayList linesThenEmpty(const QByteArrayList &lines)
     return shown;
 }
 
-RecordingWindows scanAllWindows(int serverCount)
+// The form as a test starts from: one address, the loopback server selected.
+lookup::LookupRequest singleRequest()
 {
-    RecordingWindows windows;
-    windows.scanAll = true;
-    windows.selected = refusingHost;
-    windows.servers.assign(static_cast<std::size_t>(serverCount), "127.0.0.1");
-    return windows;
+    lookup::LookupRequest request;
+    request.server = "127.0.0.1";
+    request.address = "example.ru";
+    return request;
 }
 
-using Button = void (*)(lookup::RunWindows &, lookup::WhoisClient &);
+lookup::LookupRequest scanAllRequest(int serverCount)
+{
+    auto request = singleRequest();
+    request.scanAll = true;
+    request.server = refusingHost;
+    request.servers.assign(static_cast<std::size_t>(serverCount), "127.0.0.1");
+    return request;
+}
+
+lookup::LookupRequest listRequest(std::vector<std::string> addresses)
+{
+    auto request = singleRequest();
+    request.addresses = std::move(addresses);
+    return request;
+}
+
+using Button = void (*)(const lookup::LookupRequest &, lookup::RunSink &, lookup::Asker &);
 
 // Clicks `button` with a client set for a server that answers as `behaviour`; returns what it was
 // sent.
 template <typename Behaviour>
-std::vector<std::string> click(Button button, RecordingWindows &windows, Behaviour behaviour)
+std::vector<std::string> click(Button button, const lookup::LookupRequest &request,
+                               RecordingWindows &windows, Behaviour behaviour)
 {
     const FakeWhoisServer server(std::move(behaviour));
     auto whois = clientFor(server);
-    button(windows, whois);
+    button(request, windows, whois);
     return server.queries();
 }
 
@@ -109,7 +125,8 @@ void LookupRunsTest::singleRun()
     RecordingWindows windows;
     windows.lines = {"earlier run"};
 
-    const auto queries = click(lookup::lookUp, windows, replyThenClose(reply.toStdString()));
+    const auto queries =
+        click(lookup::lookUp, singleRequest(), windows, replyThenClose(reply.toStdString()));
 
     QByteArrayList steps{"disable", "clear"};
     for (const auto &line : lines)
@@ -124,9 +141,10 @@ void LookupRunsTest::scanAllRun()
 {
     QFETCH(QByteArray, reply);
     QFETCH(QByteArray, first);
-    auto windows = scanAllWindows(2);
+    RecordingWindows windows;
 
-    const auto queries = click(lookup::lookUp, windows, replyThenClose(reply.toStdString()));
+    const auto queries =
+        click(lookup::lookUp, scanAllRequest(2), windows, replyThenClose(reply.toStdString()));
 
     const QByteArrayList expected{"127.0.0.1   0", "", first, "", "127.0.0.1   1", "", first, ""};
     QCOMPARE(toList(windows.lines), expected);
@@ -139,9 +157,9 @@ void LookupRunsTest::listRun()
     QFETCH(QByteArray, reply);
     QFETCH(QByteArrayList, lines);
     RecordingWindows windows;
-    windows.addresses = {"a.ru", "b.ru"};
 
-    const auto queries = click(lookup::lookUpList, windows, replyThenClose(reply.toStdString()));
+    const auto queries = click(lookup::lookUpList, listRequest({"a.ru", "b.ru"}), windows,
+                               replyThenClose(reply.toStdString()));
 
     const QByteArrayList shown = linesThenEmpty(lines);
     QCOMPARE(toList(windows.lines),
@@ -154,9 +172,9 @@ void LookupRunsTest::listRun()
 
 void LookupRunsTest::scanAllRunSteps()
 {
-    auto windows = scanAllWindows(2);
+    RecordingWindows windows;
 
-    click(lookup::lookUp, windows, replyThenClose("A\r\nB\r\n"));
+    click(lookup::lookUp, scanAllRequest(2), windows, replyThenClose("A\r\nB\r\n"));
 
     const std::vector<std::string> expected{"disable",    "clear",
                                             "min 0",      "max 2",
@@ -173,9 +191,10 @@ void LookupRunsTest::scanAllRunSteps()
 
 void LookupRunsTest::scanAllRunOverEveryServer()
 {
-    auto windows = scanAllWindows(84);
+    RecordingWindows windows;
 
-    const auto queries = click(lookup::lookUp, windows, replyThenClose("% first\r\n% second\r\n"));
+    const auto queries = click(lookup::lookUp, scanAllRequest(84), windows,
+                               replyThenClose("% first\r\n% second\r\n"));
 
     QCOMPARE(windows.lines.size(), 336u);
     QCOMPARE(windows.lines.at(0), "127.0.0.1   0");
@@ -195,7 +214,8 @@ void LookupRunsTest::singleRunFailure()
 {
     RecordingWindows windows;
 
-    const auto queries = click(lookup::lookUp, windows, replyThenReset("% the whole reply\r\n"));
+    const auto queries =
+        click(lookup::lookUp, singleRequest(), windows, replyThenReset("% the whole reply\r\n"));
 
     QCOMPARE(toList(windows.events), (QByteArrayList{"disable", "clear", "error"}));
     QVERIFY(!windows.enabled);
@@ -224,7 +244,7 @@ void LookupRunsTest::failureOfAnyKindEndsRun()
     RefusingWindows windows;
     windows.outOfMemory = outOfMemory;
 
-    click(lookup::lookUp, windows, replyThenClose("A\nB"));
+    click(lookup::lookUp, singleRequest(), windows, replyThenClose("A\nB"));
 
     QCOMPARE(toList(windows.events), (QByteArrayList{"disable", "clear", "error"}));
 }
@@ -244,15 +264,16 @@ void LookupRunsTest::scanAllRunFailure()
 {
     QFETCH(int, failing);
     QFETCH(bool, refused);
-    auto windows = scanAllWindows(10);
+    RecordingWindows windows;
+    auto request = scanAllRequest(10);
     const auto k = static_cast<std::size_t>(failing);
     if (refused)
-        windows.servers.at(k) = refusingHost;
+        request.servers.at(k) = refusingHost;
 
-    const auto queries = click(lookup::lookUp, windows, resetAt(refused ? -1 : failing));
+    const auto queries = click(lookup::lookUp, request, windows, resetAt(refused ? -1 : failing));
 
     QCOMPARE(windows.lines.size(), 4 * k + 2);
-    QCOMPARE(windows.lines.at(4 * k), windows.servers.at(k) + "   " + std::to_string(failing));
+    QCOMPARE(windows.lines.at(4 * k), request.servers.at(k) + "   " + std::to_string(failing));
     QCOMPARE(windows.lines.at(4 * k + 1), "");
     QCOMPARE(windows.progressPosition, failing);
     QCOMPARE(windows.events.back(), "error");
@@ -274,9 +295,9 @@ void LookupRunsTest::listRunFailure()
     QFETCH(int, failing);
     QFETCH(QByteArrayList, lines);
     RecordingWindows windows;
-    windows.addresses = {"a.ru", "b.ru", "c.ru", "d.ru"};
 
-    const auto queries = click(lookup::lookUpList, windows, resetAt(failing));
+    const auto queries = click(lookup::lookUpList, listRequest({"a.ru", "b.ru", "c.ru", "d.ru"}),
+                               windows, resetAt(failing));
 
     QCOMPARE(toList(windows.lines), lines);
     QCOMPARE(windows.events.back(), "error");
@@ -289,7 +310,8 @@ void LookupRunsTest::listRunOverEmptyList()
     RecordingWindows windows;
     windows.lines = {"earlier run"};
 
-    const auto queries = click(lookup::lookUpList, windows, replyThenClose("% reply\r\n"));
+    const auto queries =
+        click(lookup::lookUpList, listRequest({}), windows, replyThenClose("% reply\r\n"));
 
     QCOMPARE(toList(windows.events), (QByteArrayList{"disable", "clear", "enable"}));
     QVERIFY(queries.empty());
@@ -298,13 +320,13 @@ void LookupRunsTest::listRunOverEmptyList()
 void LookupRunsTest::listButtonInScanAllModeOnlyEnables()
 {
     RecordingWindows windows;
-    windows.scanAll = true;
-    windows.addresses = {"a.ru"};
-    windows.servers = {"127.0.0.1"};
+    auto request = listRequest({"a.ru"});
+    request.scanAll = true;
+    request.servers = {"127.0.0.1"};
     windows.lines = {"earlier run"};
     windows.enabled = false;
 
-    const auto queries = click(lookup::lookUpList, windows, replyThenClose("% reply\r\n"));
+    const auto queries = click(lookup::lookUpList, request, windows, replyThenClose("% reply\r\n"));
 
     QCOMPARE(toList(windows.events), QByteArrayList{"enable"});
     QCOMPARE(toList(windows.lines), QByteArrayList{"earlier run"});
@@ -332,15 +354,15 @@ void LookupRunsTest::linesShowInTheirServersCharset()
     QFETCH(bool, list);
     QFETCH(bool, scanAll);
     RecordingWindows windows;
-    windows.scanAll = scanAll;
-    windows.selected = "whois.isnic.is";
-    windows.servers = {"whois.tcinet.ru", "whois.registro.br"};
-    windows.addresses = {"a.is", "b.is"};
+    auto request = listRequest({"a.is", "b.is"});
+    request.scanAll = scanAll;
+    request.server = "whois.isnic.is";
+    request.servers = {"whois.tcinet.ru", "whois.registro.br"};
     const FakeWhoisServer server(replyThenClose("\xe1\n\xe1\n"));
     auto whois = clientFor(server);
     whois.connectAddress = "127.0.0.1";
 
-    (list ? lookup::lookUpList : lookup::lookUp)(windows, whois);
+    (list ? lookup::lookUpList : lookup::lookUp)(request, windows, whois);
 
     QVERIFY(!windows.errorShown);
     QTEST(toList(windows.lineCharsets), "charsets");

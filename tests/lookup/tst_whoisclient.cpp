@@ -81,9 +81,15 @@ enum class Target {
 
 constexpr auto shortLimit = 100ms;
 
-lookup::WhoisClient clientFor(std::uint16_t port, std::string host = "127.0.0.1")
+// A client that asks one host.
+struct HostedClient : lookup::WhoisClient {
+    std::string host;
+    std::string ask(const std::string &query) { return WhoisClient::ask(host, query); }
+};
+
+HostedClient clientFor(std::uint16_t port, std::string host = "127.0.0.1")
 {
-    lookup::WhoisClient whois;
+    HostedClient whois;
     whois.host = std::move(host);
     whois.port = port;
     return whois;
@@ -99,7 +105,7 @@ struct Failing {
     std::unique_ptr<FakeWhoisServer> server;
     std::unique_ptr<FullBacklogListener> fullQueue;
     UniqueFd notListening;
-    lookup::WhoisClient whois;
+    HostedClient whois;
 
     explicit Failing(Target target)
     {
