@@ -137,9 +137,9 @@ void MainWindow::onListLookUpClicked()
     runLookup(lookup::lookUpList);
 }
 
-// The form is read once, here at the click, where the run of old read it step by step: the same
-// values, since nothing else runs while a run holds the thread (below), so no input or timer can
-// change the form meanwhile.
+// The form is read once, at the click, though a run uses its values step by step: nothing else
+// runs while a run holds the thread (see runLookup), no input and no timer, so the form cannot
+// change meanwhile, and reading it at each step would give the same values.
 lookup::LookupRequest MainWindow::requestFromForm() const
 {
     auto bytes = [](const QString &text) { return text.toLocal8Bit().toStdString(); };
@@ -156,10 +156,11 @@ lookup::LookupRequest MainWindow::requestFromForm() const
 
 // A run holds the thread from the click to its end, by design: the program has one thread, and a
 // lookup is a few blocking exchanges that the user waits for anyway. What exists because of it:
-// the input fence (desktop/inputfence.h) drops the clicks and keys given meanwhile,
-// which would otherwise reach the window once the run ends; the busy cursor is flushed to the X
-// server at once, as no event loop runs to send it; and the progress bar repaints itself at once,
-// the only control that shows while a run goes on.
+// the input fence (desktop/inputfence.h) drops the clicks and keys given meanwhile, which would
+// otherwise reach the window once the run ends; the busy cursor is flushed to the X server at
+// once, as no event loop runs to send it; and the progress bar repaints itself at once, the only
+// control that shows while a run goes on. Every run asks asker_: the window's whois client, or
+// what a test handed in.
 void MainWindow::runLookup(void (*run)(const lookup::LookupRequest &, lookup::RunSink &,
                                        lookup::Asker &))
 {
