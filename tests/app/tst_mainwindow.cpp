@@ -1,6 +1,7 @@
 // The main window: its state rules, the lookup buttons against a loopback whois server, saving.
 #include "app/application.h"
 #include "app/mainwindow.h"
+#include "lookup/servertable.h"
 #include "pictures/drawnpictures.h"
 #include "pictures/pictures.h"
 #include "pictures/svgdrawing.h"
@@ -151,6 +152,7 @@ private slots:
     void picturesDrawnAtBuildAreTheSvgs_data();
     void picturesDrawnAtBuildAreTheSvgs();
     void serverListIsSortedWithRuAt74();
+    void serverBoxShowsTheServerList();
     void modeRules_data();
     void modeRules();
     void modeRulesWriteNothingTwice();
@@ -249,6 +251,20 @@ void MainWindowTest::serverListIsSortedWithRuAt74()
                  qPrintable(servers->itemText(i)));
     QCOMPARE(servers->maxVisibleItems(), 12);
     QVERIFY(!servers->isEditable());
+}
+
+// The box holds the list the program is built with, and starts on the server it marks.
+void MainWindowTest::serverBoxShowsTheServerList()
+{
+    auto *servers = control<XpComboBox>("serverBox");
+    QStringList hosts;
+    for (const lookup::Server &server : lookup::servers)
+        hosts << QLatin1StringView(server.host);
+    QStringList shown;
+    for (int i = 0; i < servers->count(); ++i)
+        shown << servers->itemText(i);
+    QCOMPARE(shown, hosts);
+    QCOMPARE(servers->currentText(), QLatin1StringView(lookup::selectedAtStart(lookup::servers)));
 }
 
 void MainWindowTest::modeRules_data()
