@@ -14,7 +14,7 @@ namespace {
 
 // How long a mark may take to come back before the window is given its input back. The mark
 // comes back right behind the input that waited for the handler: this is only a safety net.
-constexpr qint64 markLimitMs = 5000;
+constexpr qint64 MarkLimitMs = 5000;
 
 // What Qt may follow with a context menu event of its own: a right click or the menu key.
 bool mayOpenContextMenu(QEvent::Type type)
@@ -112,7 +112,7 @@ bool InputFence::holdsBackKey(const xcb_key_press_event_t *key) const
 
 bool InputFence::standing()
 {
-    if (unseen_ > 0 && sinceRaise_.elapsed() > markLimitMs)
+    if (unseen_ > 0 && sinceRaise_.elapsed() > MarkLimitMs)
         unseen_ = 0;
     return unseen_ > 0 || raised_;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <type_traits>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -75,22 +76,32 @@ void setText(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name, xcb_atom
                         text.constData());
 }
 
+// What `request` gives for the connection and the native window, when there are both; off X11, or
+// without a window, what it gives for nothing: no value, or nothing done.
+template <typename Request> auto onX11(QWindow *window, Request request)
+{
+    using Result = std::invoke_result_t<Request, xcb_connection_t *, xcb_window_t>;
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window)
+        return Result();
+    return request(c, xcb_window_t(window->winId()));
+}
+
 } // namespace
 
 void keepOutOfTaskBar(QWindow *window)
 {
-    xcb_connection_t *c = x11Connection();
-    if (!c || !window)
-        return;
-    // Merged into what is there: Qt adds its own states (stay on top) to ours when it maps.
-    changeStates(c, xcb_window_t(window->winId()), [c](std::vector<uint32_t> &states) {
-        for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-            const xcb_atom_t skip = internAtom(c, name);
-            if (std::find(states.begin(), states.end(), skip) == states.end())
-                states.push_back(skip);
-        }
+    onX11(window, [](xcb_connection_t *c, xcb_window_t id) {
+        // Merged into what is there: Qt adds its own states (stay on top) to ours when it maps.
+        changeStates(c, id, [c](std::vector<uint32_t> &states) {
+            for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+                const xcb_atom_t skip = internAtom(c, name);
+                if (std::find(states.begin(), states.end(), skip) == states.end())
+                    states.push_back(skip);
+            }
+        });
+        xcb_flush(c);
     });
-    xcb_flush(c);
 }
 
 namespace {
@@ -117,13 +128,12 @@ void keepOutOfTaskBar(QWidget *dialog)
 
 void setIconName(QWindow *window, const QString &name)
 {
-    xcb_connection_t *c = x11Connection();
-    if (!c || !window)
-        return;
-    const xcb_window_t id = xcb_window_t(window->winId());
-    setText(c, id, XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, name.toLatin1());
-    setText(c, id, internAtom(c, "_NET_WM_ICON_NAME"), internAtom(c, "UTF8_STRING"), name.toUtf8());
-    xcb_flush(c);
+    onX11(window, [&name](xcb_connection_t *c, xcb_window_t id) {
+        setText(c, id, XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, name.toLatin1());
+        setText(c, id, internAtom(c, "_NET_WM_ICON_NAME"), internAtom(c, "UTF8_STRING"),
+                name.toUtf8());
+        xcb_flush(c);
+    });
 }
 
 namespace {
@@ -141,10 +151,7 @@ std::optional<QMargins> frameOf(xcb_connection_t *c, xcb_window_t window)
 
 std::optional<QMargins> frameExtents(QWindow *window)
 {
-    xcb_connection_t *c = x11Connection();
-    if (!c || !window)
-        return std::nullopt;
-    return frameOf(c, xcb_window_t(window->winId()));
+    return onX11(window, frameOf);
 }
 
 namespace {
@@ -170,10 +177,7 @@ void moveTo(xcb_connection_t *c, xcb_window_t window, QPoint place)
 
 std::optional<QPoint> clientPlace(QWindow *window)
 {
-    xcb_connection_t *c = x11Connection();
-    if (!c || !window)
-        return std::nullopt;
-    return placeOf(c, xcb_window_t(window->winId()));
+    return onX11(window, placeOf);
 }
 
 bool isFrameChange(const QByteArray &eventType, const void *message)
@@ -190,89 +194,81 @@ bool isFrameChange(const QByteArray &eventType, const void *message)
 
 std::optional<QByteArrayList> allowedActions(QWindow *window)
 {
-    xcb_connection_t *c = x11Connection();
-    if (!c || !window)
-        return std::nullopt;
-    const xcb_atom_t allowed = internAtom(c, "_NET_WM_ALLOWED_ACTIONS");
-    if (!windowManagerSupports(c, allowed))
-        return std::nullopt;
-    QByteArrayList names;
-    for (const xcb_atom_t action :
-         property(c, xcb_window_t(window->winId()), allowed, XCB_ATOM_ATOM)) {
-        const auto cookie = xcb_get_atom_name(c, action);
-        xcb_get_atom_name_reply_t *reply = xcb_get_atom_name_reply(c, cookie, nullptr);
-        if (reply)
-            names.append(
-                QByteArray(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply)));
-        free(reply);
-    }
-    return names;
+    return onX11(window, [](xcb_connection_t *c, xcb_window_t id) -> std::optional<QByteArrayList> {
+        const xcb_atom_t allowed = internAtom(c, "_NET_WM_ALLOWED_ACTIONS");
+        if (!windowManagerSupports(c, allowed))
+            return std::nullopt;
+        QByteArrayList names;
+        for (const xcb_atom_t action : property(c, id, allowed, XCB_ATOM_ATOM)) {
+            const auto cookie = xcb_get_atom_name(c, action);
+            xcb_get_atom_name_reply_t *reply = xcb_get_atom_name_reply(c, cookie, nullptr);
+            if (reply)
+                names.append(QByteArray(xcb_get_atom_name_name(reply),
+                                        xcb_get_atom_name_name_length(reply)));
+            free(reply);
+        }
+        return names;
+    });
 }
 
 std::optional<bool> isIconic(QWindow *window)
 {
-    xcb_connection_t *c = x11Connection();
-    if (!c || !window)
-        return std::nullopt;
-    const xcb_atom_t wmState = internAtom(c, "WM_STATE");
-    const auto state = property(c, xcb_window_t(window->winId()), wmState, wmState);
-    constexpr uint32_t IconicState = 3;
-    return !state.empty() && state[0] == IconicState;
+    return onX11(window, [](xcb_connection_t *c, xcb_window_t id) -> std::optional<bool> {
+        const xcb_atom_t wmState = internAtom(c, "WM_STATE");
+        const auto state = property(c, id, wmState, wmState);
+        constexpr uint32_t IconicState = 3;
+        return !state.empty() && state[0] == IconicState;
+    });
 }
 
 std::optional<QPoint> withdraw(QWindow *window)
 {
-    xcb_connection_t *c = x11Connection();
-    if (!c || !window)
-        return std::nullopt;
-    const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_window_t root = rootOf(c);
-    const QPoint place = placeOf(c, id).value_or(window->geometry().topLeft());
-    xcb_unmap_window(c, id);
-    // ICCCM asks for a synthetic UnmapNotify besides: the window manager learns of the withdrawal
-    // also when the unmapping itself does not reach it.
-    xcb_unmap_notify_event_t unmapped{};
-    unmapped.response_type = XCB_UNMAP_NOTIFY;
-    unmapped.event = root;
-    unmapped.window = id;
-    xcb_send_event(c, false, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&unmapped));
-    xcb_flush(c);
-    return place;
+    return onX11(window, [window](xcb_connection_t *c, xcb_window_t id) -> std::optional<QPoint> {
+        const xcb_window_t root = rootOf(c);
+        const QPoint place = placeOf(c, id).value_or(window->geometry().topLeft());
+        xcb_unmap_window(c, id);
+        // ICCCM asks for a synthetic UnmapNotify besides: the window manager learns of the
+        // withdrawal also when the unmapping itself does not reach it.
+        xcb_unmap_notify_event_t unmapped{};
+        unmapped.response_type = XCB_UNMAP_NOTIFY;
+        unmapped.event = root;
+        unmapped.window = id;
+        xcb_send_event(c, false, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&unmapped));
+        xcb_flush(c);
+        return place;
+    });
 }
 
 void putBack(QWindow *window, QPoint place)
 {
-    xcb_connection_t *c = x11Connection();
-    if (!c || !window)
-        return;
-    const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_atom_t onTop[] = {internAtom(c, "_NET_WM_STATE_ABOVE"),
-                                internAtom(c, "_NET_WM_STATE_STAYS_ON_TOP")};
-    const bool staysOnTop = window->flags() & Qt::WindowStaysOnTopHint;
-    changeStates(c, id, [&](std::vector<uint32_t> &states) {
-        std::erase_if(states,
-                      [&](uint32_t s) { return std::ranges::find(onTop, s) != std::end(onTop); });
-        if (staysOnTop)
-            states.insert(states.end(), std::begin(onTop), std::end(onTop));
+    onX11(window, [window, place](xcb_connection_t *c, xcb_window_t id) {
+        const xcb_atom_t onTop[] = {internAtom(c, "_NET_WM_STATE_ABOVE"),
+                                    internAtom(c, "_NET_WM_STATE_STAYS_ON_TOP")};
+        const bool staysOnTop = window->flags() & Qt::WindowStaysOnTopHint;
+        changeStates(c, id, [&](std::vector<uint32_t> &states) {
+            std::erase_if(
+                states, [&](uint32_t s) { return std::ranges::find(onTop, s) != std::end(onTop); });
+            if (staysOnTop)
+                states.insert(states.end(), std::begin(onTop), std::end(onTop));
+        });
+        // Where the window manager put the withdrawn window is its own affair; the window's
+        // gravity (static, as Qt sets it for a window placed by its client area) makes it map
+        // there.
+        moveTo(c, id, place);
+        xcb_map_window(c, id);
+        xcb_flush(c);
     });
-    // Where the window manager put the withdrawn window is its own affair; the window's
-    // gravity (static, as Qt sets it for a window placed by its client area) makes it map there.
-    moveTo(c, id, place);
-    xcb_map_window(c, id);
-    xcb_flush(c);
 }
 
-std::optional<QMargins> requestFrame(QWindow *window)
+namespace {
+
+std::optional<QMargins> requestFrameOf(xcb_connection_t *c, xcb_window_t id)
 {
-    xcb_connection_t *c = x11Connection();
-    if (!c || !window)
-        return std::nullopt;
     const xcb_atom_t request = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
     if (!windowManagerSupports(c, request))
         return std::nullopt;
-    const xcb_window_t id = xcb_window_t(window->winId());
     const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
     xcb_delete_property(c, id, extents);
 
@@ -295,6 +291,13 @@ std::optional<QMargins> requestFrame(QWindow *window)
         std::this_thread::sleep_for(2ms);
     } while (std::chrono::steady_clock::now() < deadline);
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QMargins> requestFrame(QWindow *window)
+{
+    return onX11(window, requestFrameOf);
 }
 
 struct ActivationRequests::Connection {

@@ -7,9 +7,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The list index "Удалить" acts on: the selection as selectionMirror last saw it, -1 for none.
-int rememberedIndex = 0;
-
 // Writing an equal text would still reset the cursor and the selection in the field.
 void setTextIfDifferent(QLineEdit *edit, const QString &text)
 {
@@ -29,11 +26,11 @@ AddressListEditor::AddressListEditor(QWidget *parent)
     stayOutOfTaskBar();
     connect(ui->addButton, &QAbstractButton::clicked, this, &AddressListEditor::onAddClicked);
     connect(ui->removeButton, &QAbstractButton::clicked, this, &AddressListEditor::onRemoveClicked);
-    selectionMirror =
+    selectionMirror_ =
         startPoller(this, "selectionMirror", 50ms, &AddressListEditor::mirrorSelection);
-    countDisplay = startPoller(this, "countDisplay", 1000ms, &AddressListEditor::showAddressCount);
-    sleepWhileHidden(selectionMirror);
-    sleepWhileHidden(countDisplay);
+    countDisplay_ = startPoller(this, "countDisplay", 1000ms, &AddressListEditor::showAddressCount);
+    sleepWhileHidden(selectionMirror_);
+    sleepWhileHidden(countDisplay_);
     wakeOnListChanges();
 }
 
@@ -68,7 +65,7 @@ void AddressListEditor::wakeOnListChanges()
 
 void AddressListEditor::wakePollers()
 {
-    for (QTimer *poller : {selectionMirror, countDisplay})
+    for (QTimer *poller : {selectionMirror_, countDisplay_})
         if (!poller->isActive())
             poller->start();
 }
@@ -107,16 +104,16 @@ void AddressListEditor::onAddClicked()
 
 void AddressListEditor::onRemoveClicked()
 {
-    if (rememberedIndex >= 0 && rememberedIndex < ui->addressList->count())
-        ui->addressList->remove(rememberedIndex);
+    if (rememberedIndex_ >= 0 && rememberedIndex_ < ui->addressList->count())
+        ui->addressList->remove(rememberedIndex_);
     ui->selectedAddressField->clear();
 }
 
 void AddressListEditor::mirrorSelection()
 {
-    rememberedIndex = ui->addressList->selectedIndex();
-    if (rememberedIndex >= 0)
-        setTextIfDifferent(ui->selectedAddressField, ui->addressList->itemText(rememberedIndex));
+    rememberedIndex_ = ui->addressList->selectedIndex();
+    if (rememberedIndex_ >= 0)
+        setTextIfDifferent(ui->selectedAddressField, ui->addressList->itemText(rememberedIndex_));
 }
 
 void AddressListEditor::showAddressCount()

@@ -42,6 +42,10 @@ private:
     void wakePollers();
 
     std::unique_ptr<Ui::AddressListEditor> ui;
-    QTimer *selectionMirror;
-    QTimer *countDisplay;
+    QTimer *selectionMirror_;
+    QTimer *countDisplay_;
+    // The list index "Удалить" acts on: the selection as selectionMirror last saw it, -1 for none.
+    // It starts at 0, the first address, until the mirror's first tick, 50 ms after the editor is
+    // made.
+    int rememberedIndex_ = 0;
 };

@@ -22,6 +22,7 @@ private slots:
     void addButtonTakesEntryUnchangedAndClearsIt();
     void selectionStaysWithItemOnInsert();
     void removeWithoutSelectionClearsMirrorOnly();
+    void eachEditorRemembersItsOwnSelection();
     void secondRemoveBeforeTick_data();
     void secondRemoveBeforeTick();
     void hiddenPauseKeepsTheLag_data();
@@ -55,7 +56,8 @@ void ListEditorTest::init()
 {
     main = new QWidget;
     window = new AddressListEditor(main);
-    window->mirrorSelection(); // the remembered index outlives a window; start from "no selection"
+    // Start from "no selection": until its first tick an editor remembers the first address.
+    window->mirrorSelection();
 }
 
 void ListEditorTest::cleanup()
@@ -106,6 +108,21 @@ void ListEditorTest::selectionStaysWithItemOnInsert()
     QCOMPARE(mirror()->text(), QString("m.ru"));
     window->onRemoveClicked();
     QCOMPARE(addresses(), QStringList{"z.ru"});
+}
+
+void ListEditorTest::eachEditorRemembersItsOwnSelection()
+{
+    auto *other = new AddressListEditor(main);
+    auto *otherEntry = findControl<QLineEdit>(other, "newAddressField");
+    for (const QString text : {"a.ru", "b.ru"}) {
+        otherEntry->setText(text);
+        other->onAddClicked();
+    }
+    // This editor remembers "no selection"; the other one has not ticked yet.
+    other->onRemoveClicked();
+    QCOMPARE(other->addressCount(), 1);
+    QCOMPARE(other->address(0), QString("b.ru"));
+    QCOMPARE(window->addressCount(), 0);
 }
 
 void ListEditorTest::removeWithoutSelectionClearsMirrorOnly()

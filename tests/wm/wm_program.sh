@@ -272,8 +272,23 @@ expect_model() { # expect_model WHAT [ACTIVE]
 }
 
 declare -A place_before
-remember_places() {
-    local name
+places_now() { # the client places of the model's windows, on one line
+    local name line=""
+    for name in "${!model[@]}"; do
+        client_place "${window_of[$name]}"
+        line+=" $name=$X,$Y"
+    done
+    echo "$line"
+}
+remember_places() { # once they stand still: openbox animates a window it has just brought back
+    local name before now
+    now=$(places_now)
+    for _ in $(seq 30); do
+        sleep 0.1
+        before=$now
+        now=$(places_now)
+        [ "$now" = "$before" ] && break
+    done
     for name in "${!model[@]}"; do
         client_place "${window_of[$name]}"
         place_before[$name]=$X,$Y
