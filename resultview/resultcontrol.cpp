@@ -13,7 +13,7 @@
 #include <iterator>
 
 ResultControl::ResultControl(QAbstractScrollArea *widget, View &view, ShownRows &rows)
-    : widget_(widget), view_(view), rows_(rows), told_(widget)
+    : widget_(widget), view_(view), rows_(rows), screenReaders_(widget)
 {
 }
 
@@ -71,7 +71,7 @@ void ResultControl::selectionChanged(bool caretMoved)
 
 void ResultControl::tellAssistiveTechnology(const LineStore *cleared)
 {
-    told_.tell(steps(), cursor_, cleared);
+    screenReaders_.tell(steps(), cursor_, cleared);
 }
 
 void ResultControl::copy()

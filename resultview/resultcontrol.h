@@ -95,7 +95,7 @@ private:
     ShownRows &rows_;
     std::shared_ptr<const LineStore> lines_;
     TextCursor cursor_;
-    AccessibleTextEvents told_;
+    AccessibleTextEvents screenReaders_;
 
     bool dragging_ = false;
     bool mightStartDrag_ = false; // pressed in the selection: a move may drag it out

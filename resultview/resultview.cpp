@@ -1,7 +1,6 @@
 #include "resultview/resultview.h"
 
 #include "lookup/linecutter.h"
-#include "resultview/copiedtext.h"
 #include "widgets/xppaint.h"
 
 #include <QApplication>
