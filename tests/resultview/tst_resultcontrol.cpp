@@ -96,7 +96,7 @@ void ResultControlTest::takesTheKeysOfItsTable_data()
 
     QTest::newRow("Right") << QKeySequence("Right") << true << QPoint(1, 0) << "" << 0 << true
                            << 0.f;
-    QTest::newRow("Left at the start stays")
+    QTest::newRow("Shift+Left at the start stays")
         << QKeySequence("Shift+Left") << true << QPoint(0, 0) << "" << 0 << true << 0.f;
     QTest::newRow("Ctrl+Right past the spaces")
         << QKeySequence("Ctrl+Right") << true << QPoint(6, 0) << "" << 0 << true << 0.f;
