@@ -1,15 +1,10 @@
 #include "resultview/resultview.h"
 
 #include "lookup/linecutter.h"
-#include "resultview/copiedtext.h"
 #include "widgets/xppaint.h"
 
-#include <QAccessible>
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDrag>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -20,7 +15,6 @@
 #include <cmath>
 #include <malloc.h>
 #include <stdexcept>
-#include <type_traits>
 
 // The scroll unit is the row, as in Qt's text views when they wrap: the scroll bar's value is the
 // index of the row at the top (top_, a row of a line), its range the rows before the last page.
@@ -41,37 +35,6 @@ constexpr int CountingInterval = 16;
 
 // A cleared view that held this many bytes gives the freed memory back to the system.
 constexpr std::size_t LargeContent = 1024 * 1024;
-
-// Whether Qt's word steps take the character for punctuation between words: a step from it
-// stops right after it.
-bool separatesWords(QChar c)
-{
-    const QTextLayout probe(QString(c) + u'a');
-    return probe.nextCursorPosition(0, QTextLayout::SkipWords) == 1;
-}
-
-// The most characters one text event tells of. The AT-SPI bridge sends each in one D-Bus message,
-// in UTF-8, and a bus drops the connection of a program that sends one longer than 128 MiB: at
-// three bytes a character this many stay well below.
-constexpr qsizetype LongestToldText = 32 * 1024 * 1024;
-
-// A text removed or inserted at `position`, as Qt's text views tell it (they tell of no change
-// without text), in pieces of at most LongestToldText characters, a surrogate pair kept whole.
-template <typename TextEvent>
-void tellOfText(QObject *control, qsizetype position, const QString &text)
-{
-    constexpr bool inserted = std::is_same_v<TextEvent, QAccessibleTextInsertEvent>;
-    for (qsizetype at = 0; at < text.size();) {
-        qsizetype length = std::min(LongestToldText, text.size() - at);
-        if (at + length < text.size() && text.at(at + length - 1).isHighSurrogate())
-            --length;
-        // Each piece removed stands where the one before stood.
-        TextEvent event(control, int(inserted ? position + at : position),
-                        length == text.size() ? text : text.mid(at, length));
-        QAccessible::updateAccessibility(&event);
-        at += length;
-    }
-}
 
 QString withShortcut(const QString &text, QKeySequence::StandardKey key)
 {
@@ -100,13 +63,11 @@ ResultView::ResultView(QWidget *parent)
     // The caret blinks, or stays lit, as the application's flash time says at the moment.
     connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this,
             &ResultView::restartBlinking);
+    control_.reset(lines_);
     relayOut();
 }
 
-ResultView::~ResultView()
-{
-    keepCopiedTexts();
-}
+ResultView::~ResultView() = default;
 
 void ResultView::setCapacity(qsizetype maxLines, qsizetype maxBytes)
 {
@@ -117,19 +78,14 @@ void ResultView::setCapacity(qsizetype maxLines, qsizetype maxBytes)
 void ResultView::clearLines()
 {
     const bool large = lines_->size() >= LargeContent;
-    keepCopiedTexts();
     const QByteArray charset = displayCharset();
     std::shared_ptr<LineStore> cleared = std::exchange(lines_, std::make_shared<LineStore>());
     lines_->setCharset(charset);
     shown_ = 0;
-    cursor_ = anchor_ = {};
     top_ = {};
-    goalX_ = -1;
-    dragging_ = false;
-    mightStartDrag_ = false;
-    unit_ = Unit::Character;
+    control_.reset(lines_);
     relayOut();
-    tellAssistiveTechnology(cleared.get());
+    control_.tellAssistiveTechnology(cleared.get());
     cleared.reset();
     // The allocator would keep the freed memory for later: megabytes the program may not need
     // again.
@@ -173,11 +129,8 @@ void ResultView::showAppended()
     shown_ = lines_->count();
     rows_.setCount(shown_);
     lineCountChanged();
-    cursor_ = anchor_ = endPosition();
-    goalX_ = -1;
     scrollTo(endTop_);
-    restartBlinking();
-    selectionChanged();
+    control_.placeCursor(endPosition());
 }
 
 QByteArray ResultView::line(qsizetype i) const
@@ -194,55 +147,28 @@ QByteArray ResultView::listing() const
 
 TextPosition ResultView::endPosition() const
 {
-    if (shown_ == 0)
-        return {};
-    return {shown_ - 1, rows_.text(shown_ - 1).size()};
+    return steps().end();
 }
 
 QString ResultView::shownText(TextPosition from, TextPosition to) const
 {
-    if (shown_ == 0)
-        return {};
-    return lines_->shownText(from.line, from.column, to.line + 1, to.column);
+    return steps().text(from, to);
 }
 
 QString ResultView::selectedText() const
 {
-    return shownText(std::min(cursor_, anchor_), std::max(cursor_, anchor_));
+    return shownText(control_.cursor().selectionStart(), control_.cursor().selectionEnd());
 }
 
 void ResultView::setCursorPosition(TextPosition position, bool keepAnchor)
 {
-    placeCursor(position, keepAnchor);
+    control_.placeCursor(position, keepAnchor);
     ensureCursorVisible();
-}
-
-// As setCursorPosition(), without scrolling: the mouse leaves the view where it is, as in Qt's
-// read-only views, so that a click on the row cut by the bottom edge does not move the text.
-void ResultView::placeCursor(TextPosition position, bool keepAnchor)
-{
-    cursor_ = clamped(position);
-    if (!keepAnchor)
-        anchor_ = cursor_;
-    goalX_ = -1;
-    restartBlinking();
-    selectionChanged();
 }
 
 void ResultView::selectAll()
 {
-    anchor_ = {};
-    cursor_ = endPosition();
-    goalX_ = -1;
-    viewport()->update();
-    selectionChanged();
-}
-
-// The anchor at the first, the caret at the second.
-void ResultView::select(std::pair<TextPosition, TextPosition> range)
-{
-    anchor_ = clamped(range.first);
-    placeCursor(range.second, true);
+    control_.selectAll();
 }
 
 void ResultView::zoomIn(float range)
@@ -257,88 +183,15 @@ void ResultView::zoomIn(float range)
 
 void ResultView::copy()
 {
-    if (hasSelection())
-        QGuiApplication::clipboard()->setMimeData(copiedSelection());
+    control_.copy();
 }
 
-// Taken from the lines only when it is pasted: selecting or copying a million lines costs
-// nothing until then (X11 takes every selection, not only copies).
-CopiedText *ResultView::copiedSelection()
+// The caret shows lit at once when it moved.
+void ResultView::selectionChanged(bool caretMoved)
 {
-    auto *copy = new CopiedText(lines_, std::min(cursor_, anchor_), std::max(cursor_, anchor_));
-    std::erase_if(copies_, [](const QPointer<CopiedText> &c) { return c.isNull(); });
-    copies_.emplace_back(copy);
-    return copy;
-}
-
-// What the user selected goes to the X11 selection, for a middle click elsewhere.
-void ResultView::offerSelection()
-{
-    if (hasSelection() && QGuiApplication::clipboard()->supportsSelection())
-        QGuiApplication::clipboard()->setMimeData(copiedSelection(), QClipboard::Selection);
-}
-
-void ResultView::keepCopiedTexts()
-{
-    for (const QPointer<CopiedText> &copy : copies_) {
-        if (copy)
-            copy->keep();
-    }
-    copies_.clear();
-}
-
-void ResultView::selectionChanged()
-{
+    if (caretMoved)
+        restartBlinking();
     viewport()->update();
-    tellAssistiveTechnology();
-}
-
-// Tells assistive technology what changed since it was last told, in the events Qt's text views
-// send: the text removed (every shown line of `cleared`) or inserted, then the caret and the
-// selection where they moved. Nothing is built while none listens: a reply may be a million
-// lines.
-void ResultView::tellAssistiveTechnology(const LineStore *cleared)
-{
-    const Told before = std::exchange(told_, {shown_, cursor_, anchor_});
-    if (!QAccessible::isActive())
-        return;
-    // As many spaces as characters went, as Qt's text views tell it: what went no longer matters
-    // to a reader, and decoding a million lines for it would hold up the new reply.
-    if (cleared && before.shown > 0) {
-        const qsizetype last = before.shown - 1;
-        const qsizetype removed = cleared->offsetOf(last) + cleared->shown(last).size();
-        tellOfText<QAccessibleTextRemoveEvent>(this, 0, QString(removed, u' '));
-    }
-    // The new lines follow the last one told of, after an LF.
-    const qsizetype shownBefore = cleared ? 0 : before.shown;
-    if (shown_ > shownBefore) {
-        const TextPosition from =
-            shownBefore == 0 ? TextPosition{}
-                             : TextPosition{shownBefore - 1, rows_.text(shownBefore - 1).size()};
-        tellOfText<QAccessibleTextInsertEvent>(this, offsetOf(from),
-                                               shownText(from, endPosition()));
-    }
-    if (cursor_ != before.cursor) {
-        QAccessibleTextCursorEvent moved(this, int(offsetOf(cursor_)));
-        QAccessible::updateAccessibility(&moved);
-    }
-    // A selection that came, went, or has other ends; an empty one is the caret's place.
-    const bool had = before.cursor != before.anchor;
-    if (had != hasSelection() ||
-        (hasSelection() && (cursor_ != before.cursor || anchor_ != before.anchor))) {
-        QAccessibleTextSelectionEvent selected(this, int(offsetOf(std::min(cursor_, anchor_))),
-                                               int(offsetOf(std::max(cursor_, anchor_))));
-        QAccessible::updateAccessibility(&selected);
-    }
-}
-
-TextPosition ResultView::clamped(TextPosition position) const
-{
-    if (shown_ == 0)
-        return {};
-    position.line = std::clamp<qsizetype>(position.line, 0, shown_ - 1);
-    position.column = std::clamp<qsizetype>(position.column, 0, rows_.text(position.line).size());
-    return position;
 }
 
 // Lays every line out anew: the lines, the width or the font changed.
@@ -442,7 +295,7 @@ void ResultView::onScrollAction(int action)
 
 void ResultView::ensureCursorVisible()
 {
-    const Row row = rows_.rowOf(cursor_);
+    const Row row = rows_.rowOf(cursorPosition());
     if (row < top_) {
         scrollTo(row);
         return;
@@ -469,9 +322,9 @@ QPoint ResultView::rowOrigin(Row row) const
 
 QRect ResultView::cursorRect() const
 {
-    const Row row = rows_.rowOf(cursor_);
+    const Row row = rows_.rowOf(cursorPosition());
     const QPoint origin = rowOrigin(row);
-    return QRect(origin.x() + int(rows_.xOf(cursor_)), origin.y(), 1, rows_.height(row));
+    return QRect(origin.x() + int(rows_.xOf(cursorPosition())), origin.y(), 1, rows_.height(row));
 }
 
 // As wide as the layout makes the character: a TAB reaches to its stop, a cluster of several code
@@ -481,7 +334,7 @@ QRect ResultView::characterRect(TextPosition position) const
 {
     if (shown_ == 0)
         return {};
-    position = clamped(position);
+    position = steps().clamped(position);
     const Row row = rows_.rowOf(position);
     const QPoint origin = rowOrigin(row);
     const QTextLayout &layout = rows_.layout(row.line, row.piece);
@@ -506,6 +359,11 @@ TextPosition ResultView::positionAt(QPoint point) const
     return rows_.at(row, point.x() - Margin);
 }
 
+int ResultView::textLeft() const
+{
+    return Margin;
+}
+
 qsizetype ResultView::characterCount() const
 {
     return shown_ == 0 ? 0 : offsetOf(endPosition());
@@ -513,419 +371,38 @@ qsizetype ResultView::characterCount() const
 
 qsizetype ResultView::offsetOf(TextPosition position) const
 {
-    position = clamped(position);
-    return lines_->offsetOf(position.line) + position.column;
+    return steps().offsetOf(position);
 }
 
 TextPosition ResultView::positionOfOffset(qsizetype offset) const
 {
-    const qsizetype line = lines_->lineAtOffset(offset, shown_);
-    return clamped({line, offset - lines_->offsetOf(line)});
+    return steps().positionOfOffset(offset);
 }
 
-// A step as Qt's text cursor takes it, from the line's own layout: over a grapheme cluster (a
-// letter with its combining marks, an Indic or Thai cluster, an emoji sequence) or a word; from
-// either end of a line to the line next to it.
-TextPosition ResultView::nextCursorPosition(TextPosition position, int direction,
-                                            QTextLayout::CursorMode mode) const
-{
-    if (shown_ == 0)
-        return {};
-    if (direction > 0 && position.column >= rows_.text(position.line).size())
-        return position.line + 1 < shown_ ? TextPosition{position.line + 1, 0} : position;
-    if (direction < 0 && position.column == 0)
-        return position.line > 0
-                   ? TextPosition{position.line - 1, rows_.text(position.line - 1).size()}
-                   : position;
-    // Of a line in pieces, the piece the step leaves: back from a piece's start, the one before.
-    int piece = rows_.rowOf(position).piece;
-    if (direction < 0 && position.column == rows_.pieceStart(position.line, piece))
-        --piece;
-    const qsizetype start = rows_.pieceStart(position.line, piece);
-    const QTextLayout &layout = rows_.layout(position.line, piece);
-    const int at = int(position.column - start);
-    return {position.line, start + (direction > 0 ? layout.nextCursorPosition(at, mode)
-                                                  : layout.previousCursorPosition(at, mode))};
-}
-
-// Where the word from `position` ends, as QTextCursor::EndOfWord has it: a word step goes past the
-// spaces after the word too.
-TextPosition ResultView::wordEnd(TextPosition position) const
-{
-    const TextPosition next = nextCursorPosition(position, 1, QTextLayout::SkipWords);
-    if (next.line != position.line)
-        return position;
-    const QString &text = rows_.text(position.line);
-    qsizetype end = next.column;
-    while (end > position.column && text.at(end - 1).isSpace())
-        --end;
-    return {position.line, end};
-}
-
-// The word a double-click selects, as QTextCursor::WordUnderCursor: back to the start of the
-// word at or before the position, then to its end. Past the end of a line, only a word that ends
-// the line.
-std::pair<TextPosition, TextPosition> ResultView::wordAt(TextPosition position) const
-{
-    const QString &text = rows_.text(position.line);
-    TextPosition start = position;
-    if (position.column >= text.size()) {
-        if (text.isEmpty() || text.back().isSpace() || separatesWords(text.back()))
-            return {position, position};
-        start = nextCursorPosition(position, -1, QTextLayout::SkipWords);
-    } else if (position.column > 0) {
-        start =
-            nextCursorPosition({position.line, position.column + 1}, -1, QTextLayout::SkipWords);
-    }
-    return {start, wordEnd(start)};
-}
-
-// A line with the LF after it, as a triple-click selects it; the last line has none.
-std::pair<TextPosition, TextPosition> ResultView::lineAt(TextPosition position) const
-{
-    const TextPosition start{position.line, 0};
-    return {start, position.line + 1 < shown_
-                       ? TextPosition{position.line + 1, 0}
-                       : TextPosition{position.line, rows_.text(position.line).size()}};
-}
-
-// By rows, keeping the caret's x; past either end, to that end.
-void ResultView::moveCursorByRows(int rows, bool keepAnchor)
-{
-    const qreal goal = goalX_ >= 0 ? goalX_ : rows_.xOf(cursor_);
-    Row row = rows_.rowOf(cursor_);
-    const bool moved = rows_.move(row, rows) == std::abs(rows);
-    setCursorPosition(moved      ? rows_.at(row, goal)
-                      : rows < 0 ? TextPosition{}
-                                 : endPosition(),
-                      keepAnchor);
-    goalX_ = goal;
-}
-
-bool ResultView::moveByKey(QKeyEvent *event)
-{
-    enum class Step {
-        NextChar,
-        PreviousChar,
-        NextWord,
-        PreviousWord,
-        NextRow,
-        PreviousRow,
-        NextPage,
-        PreviousPage,
-        RowStart,
-        RowEnd,
-        Start,
-        End
-    };
-    static const struct {
-        QKeySequence::StandardKey move;
-        QKeySequence::StandardKey select;
-        Step step;
-    } keys[] = {
-        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, Step::NextChar},
-        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, Step::PreviousChar},
-        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, Step::NextWord},
-        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, Step::PreviousWord},
-        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Step::NextRow},
-        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, Step::PreviousRow},
-        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, Step::NextPage},
-        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, Step::PreviousPage},
-        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, Step::RowStart},
-        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, Step::RowEnd},
-        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, Step::Start},
-        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, Step::End},
-    };
-    const auto key = std::find_if(std::begin(keys), std::end(keys), [event](const auto &k) {
-        return event->matches(k.move) || event->matches(k.select);
-    });
-    if (key == std::end(keys))
-        return false;
-    const bool keep = event->matches(key->select);
-    const TextPosition from = std::min(cursor_, anchor_);
-    const TextPosition to = std::max(cursor_, anchor_);
-    Step step = key->step;
-    // As Qt's text cursor moves by default (Qt::LogicalMoveStyle): Right goes on in the line's
-    // reading order, which in a right-to-left line is back.
-    if (shown_ > 0 && rows_.text(cursor_.line).isRightToLeft()) {
-        static const std::pair<Step, Step> mirrors[] = {{Step::NextChar, Step::PreviousChar},
-                                                        {Step::PreviousChar, Step::NextChar},
-                                                        {Step::NextWord, Step::PreviousWord},
-                                                        {Step::PreviousWord, Step::NextWord}};
-        for (const auto &[given, mirror] : mirrors) {
-            if (step == given) {
-                step = mirror;
-                break;
-            }
-        }
-    }
-    switch (step) {
-    case Step::NextChar:
-        setCursorPosition(hasSelection() && !keep
-                              ? to
-                              : nextCursorPosition(cursor_, 1, QTextLayout::SkipCharacters),
-                          keep);
-        break;
-    case Step::PreviousChar:
-        setCursorPosition(hasSelection() && !keep
-                              ? from
-                              : nextCursorPosition(cursor_, -1, QTextLayout::SkipCharacters),
-                          keep);
-        break;
-    case Step::NextWord:
-        setCursorPosition(nextCursorPosition(cursor_, 1, QTextLayout::SkipWords), keep);
-        break;
-    case Step::PreviousWord:
-        setCursorPosition(nextCursorPosition(cursor_, -1, QTextLayout::SkipWords), keep);
-        break;
-    case Step::NextRow:
-    case Step::PreviousRow:
-        moveCursorByRows(key->step == Step::NextRow ? 1 : -1, keep);
-        break;
-    case Step::NextPage:
-    case Step::PreviousPage: {
-        const int rows = key->step == Step::NextPage ? pageRows() : -pageRows();
-        scrollRows(rows);
-        moveCursorByRows(rows, keep);
-        break;
-    }
-    case Step::RowStart:
-        setCursorPosition(rows_.rowStart(cursor_), keep);
-        break;
-    case Step::RowEnd:
-        setCursorPosition(rows_.rowEnd(cursor_), keep);
-        break;
-    case Step::Start:
-        setCursorPosition({}, keep);
-        break;
-    case Step::End:
-        setCursorPosition(endPosition(), keep);
-        break;
-    }
-    if (keep)
-        offerSelection();
-    return true;
-}
-
+// What the user does with the keys and the mouse is the control's.
 void ResultView::keyPressEvent(QKeyEvent *event)
 {
-    if (event->matches(QKeySequence::Copy))
-        copy();
-    else if (event->matches(QKeySequence::SelectAll)) {
-        // As in Qt's views, the X11 selection gets it too; the menu's Select All leaves it.
-        selectAll();
-        offerSelection();
-    } else if (event->matches(QKeySequence::ZoomIn))
-        zoomIn();
-    else if (event->matches(QKeySequence::ZoomOut))
-        zoomOut();
-    else if (!moveByKey(event) && !scrollByKey(event)) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-}
-
-// The keys a read-only QPlainTextEdit scrolls with, leaving the caret where it is: Space pages
-// down and Shift+Space up; Up and Down with a modifier the cursor keys do not take scroll a row,
-// as in any scroll area.
-bool ResultView::scrollByKey(QKeyEvent *event)
-{
-    QAbstractSlider::SliderAction action;
-    switch (event->key()) {
-    case Qt::Key_Space:
-        action = event->modifiers() & Qt::ShiftModifier ? QAbstractSlider::SliderPageStepSub
-                                                        : QAbstractSlider::SliderPageStepAdd;
-        break;
-    case Qt::Key_Up:
-        action = QAbstractSlider::SliderSingleStepSub;
-        break;
-    case Qt::Key_Down:
-        action = QAbstractSlider::SliderSingleStepAdd;
-        break;
-    default:
-        return false;
-    }
-    verticalScrollBar()->triggerAction(action);
-    return true;
+    control_.keyPressEvent(event);
 }
 
 void ResultView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    const QPoint point = event->position().toPoint();
-    pressedAt_ = point;
-    mightStartDrag_ = false;
-    if (tripleClickTimer_.isActive() &&
-        (point - doubleClickedAt_).manhattanLength() < QApplication::startDragDistance()) {
-        tripleClickTimer_.stop();
-        unit_ = Unit::Line;
-        unitSelected_ = lineAt(cursor_);
-        select(unitSelected_);
-    } else if (event->modifiers() == Qt::ShiftModifier) {
-        extendSelection(point);
-    } else if (hasSelection() && inSelection(point)) {
-        mightStartDrag_ = true;
-        return;
-    } else {
-        unit_ = Unit::Character;
-        placeCursor(positionAt(point));
-    }
-    dragging_ = true;
-}
-
-// As Qt's views take a press: anywhere from the selection's start to its end, it may begin
-// dragging the selection out.
-bool ResultView::inSelection(QPoint point) const
-{
-    const TextPosition at = positionAt(point);
-    return at >= std::min(cursor_, anchor_) && at <= std::max(cursor_, anchor_);
-}
-
-// Out to another program as a copy: nothing here can be moved away.
-void ResultView::startDrag()
-{
-    mightStartDrag_ = false;
-    dragging_ = false;
-    auto *drag = new QDrag(this);
-    drag->setMimeData(copiedSelection());
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    control_.mousePressEvent(event);
 }
 
 void ResultView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!(event->buttons() & Qt::LeftButton))
-        return;
-    const QPoint point = event->position().toPoint();
-    if (mightStartDrag_) {
-        if ((point - pressedAt_).manhattanLength() > QApplication::startDragDistance())
-            startDrag();
-    } else if (dragging_) {
-        dragTo(point);
-    }
-}
-
-// To where the pointer is, by what the press selected: characters, words or lines.
-void ResultView::extendSelection(QPoint point)
-{
-    const TextPosition at = positionAt(point);
-    switch (unit_) {
-    case Unit::Character:
-        placeCursor(at, true);
-        break;
-    case Unit::Word:
-        extendByWords(at, point.x() - Margin);
-        break;
-    case Unit::Line:
-        extendByLines(at);
-        break;
-    }
-}
-
-// As Qt's views extend a double-click's word: the word first selected stays selected, and the
-// selection reaches the nearer end of the word under the pointer; over the spaces between words,
-// or a word that wraps, it stays as it was. The X11 selection follows at once, as in Qt.
-void ResultView::extendByWords(TextPosition position, qreal x)
-{
-    const auto [first, last] = unitSelected_;
-    if (position >= first && position <= last) {
-        select(unitSelected_);
-        return;
-    }
-    const auto [start, end] = wordAt(position);
-    if (start == end || rows_.rowOf(start) != rows_.rowOf(end))
-        return;
-    const qreal startX = rows_.xOf(start);
-    const qreal endX = rows_.xOf(end);
-    if (x < std::min(startX, endX) || x > std::max(startX, endX))
-        return;
-    select({position < first ? last : first, x - startX < endX - x ? start : end});
-    offerSelection();
-}
-
-// As Qt's views extend a triple-click's line: by whole lines, the first one selected kept.
-void ResultView::extendByLines(TextPosition position)
-{
-    const auto [first, last] = unitSelected_;
-    if (position >= first && position <= last)
-        select(unitSelected_);
-    else if (position < first)
-        select({last, lineAt(position).first});
-    else
-        select({first, lineAt(position).second});
-    offerSelection();
-}
-
-// Past the top or the bottom, the view scrolls on while the pointer stays there.
-void ResultView::dragTo(QPoint point)
-{
-    dragAt_ = point;
-    if (viewport()->rect().contains(point))
-        dragScrollTimer_.stop();
-    else if (!dragScrollTimer_.isActive())
-        dragScrollTimer_.start(100, this);
-    extendSelection(point);
-}
-
-// As fast as Qt's text views scroll then: a row at a time, sooner the farther the pointer is out,
-// from every 100 ms up to 7 px away to every millisecond 70 px away.
-void ResultView::scrollWhileDragging()
-{
-    if (!dragging_) { // the lines it selected went
-        dragScrollTimer_.stop();
-        return;
-    }
-    const QRect visible = viewport()->rect();
-    const int outY =
-        std::max(dragAt_.y() - visible.top(), visible.bottom() - dragAt_.y()) - visible.height();
-    const int outX =
-        std::max(dragAt_.x() - visible.left(), visible.right() - dragAt_.x()) - visible.width();
-    const int out = std::max(outX, outY);
-    if (out < 0)
-        return;
-    const int distance = std::max(out, 7);
-    dragScrollTimer_.start(4900 / (distance * distance), this);
-    if (outY > 0)
-        scrollRows(dragAt_.y() < visible.center().y() ? -1 : 1);
-    extendSelection(dragAt_);
+    control_.mouseMoveEvent(event);
 }
 
 void ResultView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (mightStartDrag_) {
-        // Pressed in the selection and let go without dragging: a click.
-        mightStartDrag_ = false;
-        unit_ = Unit::Character;
-        placeCursor(positionAt(event->position().toPoint()));
-        return;
-    }
-    if (!dragging_)
-        return;
-    dragging_ = false;
-    dragScrollTimer_.stop();
-    offerSelection();
+    control_.mouseReleaseEvent(event);
 }
 
-// Selects the word; a third click soon after, on the same spot, selects the line.
 void ResultView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || shown_ == 0)
-        return;
-    mightStartDrag_ = false;
-    const QPoint point = event->position().toPoint();
-    const TextPosition at = positionAt(point);
-    unitSelected_ = wordAt(at);
-    unit_ = unitSelected_.first == unitSelected_.second ? Unit::Character : Unit::Word;
-    if (unit_ == Unit::Word)
-        select(unitSelected_);
-    else
-        placeCursor(at);
-    doubleClickedAt_ = point;
-    tripleClickTimer_.start(QApplication::doubleClickInterval(), this);
-    offerSelection();
+    control_.mouseDoubleClickEvent(event);
 }
 
 // As a read-only QPlainTextEdit takes the wheel: with Ctrl it zooms, a step of the font's size a
@@ -1029,10 +506,6 @@ void ResultView::timerEvent(QTimerEvent *event)
         if (!rows_.countMore(CountedWhenIdle))
             countTimer_.stop();
         syncScrollBar();
-    } else if (event->timerId() == dragScrollTimer_.timerId()) {
-        scrollWhileDragging();
-    } else if (event->timerId() == tripleClickTimer_.timerId()) {
-        tripleClickTimer_.stop();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }
@@ -1064,6 +537,7 @@ void ResultView::paintEvent(QPaintEvent *event)
     p.setClipRect(viewport()->rect().adjusted(0, Margin, 0, 0));
     p.setPen(palette().color(QPalette::Text));
     const int height = viewport()->height();
+    const TextCursor &cursor = control_.cursor();
     Row row = top_;
     for (int y = Margin; shown_ > 0 && y < height;) {
         const QTextLayout &layout = rows_.layout(row.line, row.piece);
@@ -1072,12 +546,13 @@ void ResultView::paintEvent(QPaintEvent *event)
         const bool lastPiece = row.piece + 1 == rows_.pieceCount(row.line);
         const QPointF origin(Margin, y - rows_.top(row));
         layout.draw(&p, origin, selectionIn(row.line, start, end), event->rect());
-        if (lastPiece && std::min(cursor_, anchor_) <= TextPosition{row.line, end} &&
-            std::max(cursor_, anchor_) > TextPosition{row.line, end})
+        if (lastPiece && cursor.selectionStart() <= TextPosition{row.line, end} &&
+            cursor.selectionEnd() > TextPosition{row.line, end})
             drawSelectedLineEnd(p, layout, origin);
-        if (caretOn_ && cursor_.line == row.line && cursor_.column >= start &&
-            (cursor_.column < end || lastPiece))
-            layout.drawCursor(&p, origin, int(cursor_.column - start), 1);
+        const TextPosition caret = cursor.position;
+        if (caretOn_ && caret.line == row.line && caret.column >= start &&
+            (caret.column < end || lastPiece))
+            layout.drawCursor(&p, origin, int(caret.column - start), 1);
         y = int(origin.y()) + rows_.bottom(row.line, row.piece);
         row.row = layout.lineCount() - 1;
         if (!rows_.next(row))
@@ -1092,8 +567,9 @@ void ResultView::paintEvent(QPaintEvent *event)
 QList<QTextLayout::FormatRange> ResultView::selectionIn(qsizetype line, qsizetype start,
                                                         qsizetype end) const
 {
-    const TextPosition from = std::max(std::min(cursor_, anchor_), TextPosition{line, start});
-    const TextPosition to = std::min(std::max(cursor_, anchor_), TextPosition{line, end});
+    const TextPosition from =
+        std::max(control_.cursor().selectionStart(), TextPosition{line, start});
+    const TextPosition to = std::min(control_.cursor().selectionEnd(), TextPosition{line, end});
     if (from >= to)
         return {};
     QTextLayout::FormatRange selected;

@@ -1,32 +1,30 @@
 #pragma once
 
 #include "resultview/linestore.h"
+#include "resultview/resultcontrol.h"
 #include "resultview/shownrows.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QPointer>
 #include <QTextLayout>
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-class CopiedText;
 class QPainter;
 
 // The read-only result view in the XP look. It keeps every line's bytes exactly as appended
 // (LineStore) and decodes only the lines it draws, as LineDecoder does, each line in the display
 // charset it was appended under; there is no text document. One reply line shows as one line,
 // wrapped at the width (ShownRows). The lines are selectable by mouse and keys; a copy gives the
-// lines as shown, one per line, LF between them.
+// lines as shown, one per line, LF between them. What the user does to the text, the keys and the
+// mouse, is the control's (ResultControl); the view scrolls, paints and blinks the caret.
 // Change it only through clearLines(), appendLine() and appendLineBlock(); it starts with one
 // empty line.
-class ResultView : public QAbstractScrollArea {
+class ResultView : public QAbstractScrollArea, private ResultControl::View {
     Q_OBJECT
 public:
     explicit ResultView(QWidget *parent = nullptr);
@@ -71,11 +69,11 @@ public:
     TextPosition endPosition() const;
 
     // The keyboard caret, and the other end of the selection.
-    TextPosition cursorPosition() const { return cursor_; }
-    TextPosition anchorPosition() const { return anchor_; }
+    TextPosition cursorPosition() const { return control_.cursor().position; }
+    TextPosition anchorPosition() const { return control_.cursor().anchor; }
     // Moves the caret there (the anchor too, unless kept) and scrolls it into sight.
     void setCursorPosition(TextPosition position, bool keepAnchor = false);
-    bool hasSelection() const { return cursor_ != anchor_; }
+    bool hasSelection() const { return control_.cursor().hasSelection(); }
     QString selectedText() const;
     void selectAll();
     void copy();
@@ -118,46 +116,30 @@ protected:
 private:
     using Row = ShownRows::Row;
 
+    CursorSteps steps() const { return {*lines_, rows_}; }
     QByteArray displayCharset() const { return lines_->charset(); }
     void relayOut();
     void lineCountChanged();
-    int pageRows() const;
     Row topShowingWhole(Row bottom) const;
     void syncScrollBar();
     QPoint rowOrigin(Row row) const;
     void scrollTo(Row top);
-    void scrollRows(int rows);
     void onScrollAction(int action);
     void ensureCursorVisible();
-    void moveCursorByRows(int rows, bool keepAnchor);
-    bool moveByKey(QKeyEvent *event);
-    TextPosition clamped(TextPosition position) const;
-    TextPosition nextCursorPosition(TextPosition position, int direction,
-                                    QTextLayout::CursorMode mode) const;
-    TextPosition wordEnd(TextPosition position) const;
-    std::pair<TextPosition, TextPosition> wordAt(TextPosition position) const;
-    std::pair<TextPosition, TextPosition> lineAt(TextPosition position) const;
-    bool scrollByKey(QKeyEvent *event);
     void scrollByWheel(qreal notches, Qt::KeyboardModifiers modifiers);
-    void placeCursor(TextPosition position, bool keepAnchor = false);
-    void select(std::pair<TextPosition, TextPosition> range);
-    bool inSelection(QPoint point) const;
-    void startDrag();
-    void selectOnPress(QMouseEvent *event);
-    void extendSelection(QPoint point);
-    void extendByWords(TextPosition position, qreal x);
-    void extendByLines(TextPosition position);
-    void dragTo(QPoint point);
-    void scrollWhileDragging();
     QList<QTextLayout::FormatRange> selectionIn(qsizetype line, qsizetype start,
                                                 qsizetype end) const;
     void drawSelectedLineEnd(QPainter &p, const QTextLayout &layout, QPointF origin) const;
-    void selectionChanged();
-    void tellAssistiveTechnology(const LineStore *cleared = nullptr);
     void restartBlinking();
-    CopiedText *copiedSelection();
-    void offerSelection();
-    void keepCopiedTexts();
+
+    // What the control asks of the view.
+    TextPosition textAt(QPoint point) const override { return positionAt(point); }
+    int textLeft() const override;
+    int pageRows() const override;
+    void scrollRows(int rows) override;
+    void showCursor() override { ensureCursorVisible(); }
+    void selectionChanged(bool caretMoved) override;
+    void zoomBy(float range) override { zoomIn(range); }
 
     std::shared_ptr<LineStore> lines_;
     qsizetype shown_ = 1; // how many lines show
@@ -166,29 +148,10 @@ private:
     mutable ShownRows rows_;
     Row top_;    // the row at the top of the viewport
     Row endTop_; // and where it is when the last row is at the bottom
-    TextPosition cursor_;
-    TextPosition anchor_;
-    qreal goalX_ = -1; // where Up and Down keep the caret; none when negative
+    ResultControl control_{this, *this, rows_};
     bool syncingScrollBar_ = false;
-    bool dragging_ = false;
-    bool mightStartDrag_ = false; // pressed in the selection: a move may drag it out
     bool caretOn_ = false;
     qreal wheelRest_ = 0; // rows the wheel turned that are not yet scrolled
-    // What a double or a triple click selected: a drag or a Shift+click extends by its unit.
-    enum class Unit { Character, Word, Line } unit_ = Unit::Character;
-    std::pair<TextPosition, TextPosition> unitSelected_;
-    QPoint pressedAt_;
-    QPoint doubleClickedAt_;
-    QPoint dragAt_;
     QBasicTimer blinkTimer_;
-    QBasicTimer dragScrollTimer_;
-    QBasicTimer tripleClickTimer_;
     QBasicTimer countTimer_; // counts the rows of a large reply once it is painted
-    std::vector<QPointer<CopiedText>> copies_; // that still read from the lines
-    // What assistive technology was last told of.
-    struct Told {
-        qsizetype shown = 1;
-        TextPosition cursor;
-        TextPosition anchor;
-    } told_;
 };

@@ -34,6 +34,8 @@ public:
     void reset(const LineStore *lines, qsizetype count, const QFont &font, int width);
     // More of the same lines show.
     void setCount(qsizetype count);
+    // How many lines show.
+    qsizetype count() const { return count_; }
     // A row's height in the form's font; a row may be taller.
     int rowHeight() const { return rowHeight_; }
     int width() const { return width_; }

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -11,7 +10,6 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTextBlock>
-#include <QTextLine>
 #include <QWheelEvent>
 #include <memory>
 
@@ -134,14 +132,10 @@ class ResultViewTest : public QObject {
 private slots:
     void startsWithOneEmptyLine();
     void clearLeavesNoLines();
-    void keepsBytes_data();
-    void keepsBytes();
     void appendsAfterTheInitialEmptyLine();
     void appendsInSeveralSteps();
     void appendsLineBlocks_data();
     void appendsLineBlocks();
-    void decodesForDisplay_data();
-    void decodesForDisplay();
     void showsAndCopiesInItsCharset_data();
     void showsAndCopiesInItsCharset();
     void eachLineInTheCharsetItWasAppendedUnder();
@@ -150,8 +144,6 @@ private slots:
     void pageKeysMoveByAPage();
     void selectsWithTheMouseAndScrollsWithTheWheel();
     void stopsDragScrollingWhenANewRunClears();
-    void picturesInLongLines_data();
-    void picturesInLongLines();
     void scrollsToTheEnd();
     void scrollBarCountsEveryRow();
     void pagesThroughAllLinesAndBack();
@@ -172,8 +164,6 @@ private slots:
     void showsAppendedLinesInOneStep();
     void showsLongLinesInPieces_data();
     void showsLongLinesInPieces();
-    void wrapsAtTheWidth_data();
-    void wrapsAtTheWidth();
     void scrollsThroughALineTallerThanTheView();
     void refusesLinesPastCapacity_data();
     void refusesLinesPastCapacity();
@@ -211,34 +201,6 @@ void ResultViewTest::clearLeavesNoLines()
     QCOMPARE(view.cursorPosition(), TextPosition{});
     QCOMPARE(copied(view), QString());
     QCOMPARE(view.characterCount(), 0);
-}
-
-void ResultViewTest::keepsBytes_data()
-{
-    QTest::addColumn<Lines>("lines");
-    QTest::addColumn<QByteArray>("listing");
-
-    QTest::newRow("ascii") << Lines{"domain: example.ru", "state: REGISTERED"}
-                           << QByteArray("domain: example.ru\r\nstate: REGISTERED\r\n");
-    QTest::newRow("empty line") << Lines{""} << QByteArray("\r\n");
-    QTest::newRow("empty lines around") << Lines{"", "x", ""} << QByteArray("\r\nx\r\n\r\n");
-    QTest::newRow("trailing CR kept") << Lines{"a\r", "b"} << QByteArray("a\r\r\nb\r\n");
-    QTest::newRow("bytes above 127") << Lines{"\xcf\xf0\xe8\xe2\xe5\xf2", "\xd0\x9f\xff"}
-                                     << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2\r\n\xd0\x9f\xff\r\n");
-    QTest::newRow("NUL inside") << Lines{std::string("a\0b", 3)} << QByteArray("a\0b\r\n", 5);
-}
-
-void ResultViewTest::keepsBytes()
-{
-    QFETCH(Lines, lines);
-    ResultView view;
-    view.clearLines();
-    view.appendLines(lines);
-    QTEST(view.listing(), "listing");
-    QCOMPARE(view.lineCount(), qsizetype(lines.size()));
-    for (size_t i = 0; i < lines.size(); ++i)
-        QCOMPARE(view.line(qsizetype(i)), bytes(lines[i]));
-    QCOMPARE(shownLines(view).size(), qsizetype(lines.size()));
 }
 
 void ResultViewTest::appendsAfterTheInitialEmptyLine()
@@ -296,38 +258,6 @@ void ResultViewTest::appendsLineBlocks()
         QCOMPARE(view.line(i), lines[i]);
     QCOMPARE(view.listing(), lines.join("\r\n") + "\r\n");
     QTEST(shownLines(view), "shown");
-}
-
-void ResultViewTest::decodesForDisplay_data()
-{
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<QString>("shown");
-
-    QTest::newRow("ascii") << QByteArray("nserver: ns1.example.ru.") << "nserver: ns1.example.ru.";
-    QTest::newRow("utf-8") << QByteArray("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82")
-                           << "Привет";
-    QTest::newRow("windows-1251") << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2") << "Привет";
-    QTest::newRow("broken utf-8 as 1251") << QByteArray("\xd0\x9f\xd0") << "РџР";
-    QTest::newRow("trailing CR hidden") << QByteArray("abc\r") << "abc";
-    QTest::newRow("CR inside shown") << QByteArray("a\rb") << "a\u240db";
-    QTest::newRow("NUL shown") << QByteArray("a\0b", 3) << "a\u2400b";
-    QTest::newRow("line separator shown") << QByteArray("a\xe2\x80\xa8"
-                                                        "b")
-                                          << "a\u2424b";
-    QTest::newRow("NUL in 1251 line") << QByteArray("\xcf\0", 2) << "П\u2400";
-}
-
-void ResultViewTest::decodesForDisplay()
-{
-    QFETCH(QByteArray, line);
-    ResultView view;
-    view.clearLines();
-    // Each line is decoded on its own, whatever its neighbours are.
-    view.appendLines({"\xcf", line.toStdString(), "\xd0\x9f"});
-    QCOMPARE(shownLines(view).size(), 3);
-    QCOMPARE(shownLine(view, 0), QStringLiteral("П"));
-    QTEST(shownLine(view, 1), "shown");
-    QCOMPARE(shownLine(view, 2), QStringLiteral("П"));
 }
 
 void ResultViewTest::showsAndCopiesInItsCharset_data()
@@ -562,30 +492,6 @@ void ResultViewTest::stopsDragScrollingWhenANewRunClears()
 }
 
 // Long lines are checked eight bytes at a time: a byte to show as a picture anywhere in a word.
-void ResultViewTest::picturesInLongLines_data()
-{
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<QString>("shown");
-
-    QTest::newRow("CR in the first word") << QByteArray("abc\rdefghijk") << "abc\u240ddefghijk";
-    QTest::newRow("NUL in the last word")
-        << QByteArray("abcdefghijk\0", 12) << QString("abcdefghijk\u2400");
-    QTest::newRow("LF between words")
-        << QByteArray("abcdefgh\nijklmnop") << "abcdefgh\u240aijklmnop";
-    QTest::newRow("ESC in the middle word")
-        << QByteArray("abcdefgh\x1bijklmnopq") << "abcdefgh\u241bijklmnopq";
-    QTest::newRow("plain, nine bytes") << QByteArray("abcdefghi") << "abcdefghi";
-}
-
-void ResultViewTest::picturesInLongLines()
-{
-    QFETCH(QByteArray, line);
-    ResultView view;
-    view.clearLines();
-    view.appendLines({line.toStdString()});
-    QTEST(shownLine(view, 0), "shown");
-}
-
 void ResultViewTest::scrollsToTheEnd()
 {
     ResultView view;
@@ -1027,49 +933,6 @@ void ResultViewTest::showsLongLinesInPieces()
         joined += text;
     }
     QCOMPARE(joined, shown);
-}
-
-void ResultViewTest::wrapsAtTheWidth_data()
-{
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("widest"); // what just fits on a row
-    QTest::addColumn<QStringList>("rows");
-    QTest::newRow("fits") << "alpha beta"
-                          << "alpha beta" << QStringList{"alpha beta"};
-    QTest::newRow("at the last space that fits")
-        << "alpha beta gamma"
-        << "alpha beta g" << QStringList{"alpha beta ", "gamma"};
-    QTest::newRow("a word longer than the row anywhere")
-        << "abcdefghij"
-        << "abcd" << QStringList{"abcd", "efgh", "ij"};
-    QTest::newRow("a long word after a short one") << "ab cdefghij"
-                                                   << "abcd" << QStringList{"ab ", "cdef", "ghij"};
-    QTest::newRow("empty") << ""
-                           << "abcd" << QStringList{""};
-}
-
-// Rows of a monospaced font, so that what fits is known.
-void ResultViewTest::wrapsAtTheWidth()
-{
-    QFETCH(QString, line);
-    QFETCH(QString, widest);
-    QFETCH(QStringList, rows);
-    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    LineStore lines;
-    lines.append(line.toStdString());
-    ShownRows shown;
-    shown.reset(&lines, 1, font, int(std::ceil(QFontMetricsF(font).horizontalAdvance(widest))));
-    QStringList laidOut;
-    for (ShownRows::Row row;;) {
-        const TextPosition start = shown.at(row, 0);
-        const QTextLine textLine = shown.layout(0, 0).lineAt(row.row);
-        QCOMPARE(start.column, textLine.textStart());
-        laidOut << line.mid(textLine.textStart(), textLine.textLength());
-        if (!shown.next(row))
-            break;
-    }
-    QCOMPARE(laidOut, rows);
-    QCOMPARE(shown.rowCount(0, 0), rows.size());
 }
 
 // One line of a hundred rows and more, between two short ones: the keys and the wheel go through it

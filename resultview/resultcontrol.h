@@ -1,0 +1,111 @@
+#pragma once
+
+#include "resultview/accessibletextevents.h"
+#include "resultview/textcursor.h"
+
+#include <QBasicTimer>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class CopiedText;
+class LineStore;
+class QAbstractScrollArea;
+class QKeyEvent;
+class QMouseEvent;
+class ShownRows;
+
+// What the user does to the result view's text, as QWidgetTextControl does it for Qt's text views:
+// the caret and the selection (TextCursor), the keys that move them, the clicks, double and triple
+// clicks and their drags, the scrolling while a drag is past an edge, the clipboard and the X11
+// selection, dragging the selection out, and what assistive technology is told of it all
+// (AccessibleTextEvents). The view hands its key and mouse events here; it scrolls and paints.
+class ResultControl : public QObject {
+public:
+    // What the control asks of the view it works in.
+    class View {
+    public:
+        // What lies at a point of the viewport, and how many rows make a page.
+        virtual TextPosition textAt(QPoint point) const = 0;
+        // Where a row's text starts in the viewport.
+        virtual int textLeft() const = 0;
+        virtual int pageRows() const = 0;
+        virtual void scrollRows(int rows) = 0;
+        // Scrolls the caret into sight.
+        virtual void showCursor() = 0;
+        // Repaints the selection, and the caret, lit anew, when it moved.
+        virtual void selectionChanged(bool caretMoved) = 0;
+        virtual void zoomBy(float range) = 0;
+
+    protected:
+        ~View() = default;
+    };
+
+    // Works in `widget`, which is `view`, over its rows.
+    ResultControl(QAbstractScrollArea *widget, View &view, ShownRows &rows);
+    ~ResultControl() override;
+
+    // The caret at the start of `lines` and no gesture going on; copies made so far keep their
+    // text.
+    void reset(std::shared_ptr<const LineStore> lines);
+    const TextCursor &cursor() const { return cursor_; }
+    // Moves the caret there (the anchor too, unless kept), without scrolling.
+    void placeCursor(TextPosition position, bool keepAnchor = false);
+    void selectAll();
+    void copy();
+    // Tells assistive technology of what changed: after reset(), that `cleared` went.
+    void tellAssistiveTechnology(const LineStore *cleared = nullptr);
+
+    void keyPressEvent(QKeyEvent *event);
+    void mousePressEvent(QMouseEvent *event);
+    void mouseMoveEvent(QMouseEvent *event);
+    void mouseReleaseEvent(QMouseEvent *event);
+    void mouseDoubleClickEvent(QMouseEvent *event);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    CursorSteps steps() const { return {*lines_, rows_}; }
+    void setCursorPosition(TextPosition position, bool keepAnchor);
+    void select(std::pair<TextPosition, TextPosition> range);
+    void selectionChanged(bool caretMoved);
+
+    bool moveByKey(QKeyEvent *event);
+    void moveCursorByRows(int rows, bool keepAnchor);
+    bool scrollByKey(QKeyEvent *event);
+
+    bool inSelection(QPoint point) const;
+    void extendSelection(QPoint point);
+    void extendByWords(TextPosition position, qreal x);
+    void extendByLines(TextPosition position);
+    void dragTo(QPoint point);
+    void scrollWhileDragging();
+    void startDrag();
+
+    CopiedText *copiedSelection();
+    void offerSelection();
+    void keepCopiedTexts();
+
+    QAbstractScrollArea *widget_;
+    View &view_;
+    ShownRows &rows_;
+    std::shared_ptr<const LineStore> lines_;
+    TextCursor cursor_;
+    AccessibleTextEvents screenReaders_;
+
+    bool dragging_ = false;
+    bool mightStartDrag_ = false; // pressed in the selection: a move may drag it out
+    // What a double or a triple click selected: a drag or a Shift+click extends by its unit.
+    enum class Unit { Character, Word, Line } unit_ = Unit::Character;
+    std::pair<TextPosition, TextPosition> unitSelected_;
+    QPoint pressedAt_;
+    QPoint doubleClickedAt_;
+    QPoint dragAt_;
+    QBasicTimer dragScrollTimer_;
+    QBasicTimer tripleClickTimer_;
+    std::vector<QPointer<CopiedText>> copies_; // that still read from the lines
+};
