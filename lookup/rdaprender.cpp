@@ -192,7 +192,11 @@ Address addressOf(const Json &entity)
         const auto part = [&](std::size_t i) {
             return parts.is_array() && parts.size() > i ? joined(parts[i]) : std::string();
         };
-        address = {part(2), part(3), part(4), part(5), part(6)};
+        // The street and then the extended address (a suite, a floor), as one line.
+        std::string street = part(2);
+        if (const std::string extended = part(1); !extended.empty())
+            street.append(street.empty() ? "" : ", ").append(extended);
+        address = {street, part(3), part(4), part(5), part(6)};
         if (const std::string code = textAt(property[1], "cc"); !code.empty())
             address.country = code;
         if (address.street.empty())
@@ -374,8 +378,11 @@ void writeRelated(Lines &lines, const Json &answer)
 void writeNotes(Lines &lines, const Json &answer, const char *kind)
 {
     for (const auto &note : arrayAt(answer, kind)) {
+        if (!note.is_object())
+            continue;
         lines.raw("%");
-        lines.fieldIfAny("%", textAt(note, "title"));
+        if (const std::string title = textAt(note, "title"); !title.empty())
+            lines.comment(title);
         for (const auto &line : arrayAt(note, "description"))
             lines.comment(textOf(&line));
         for (const auto &link : arrayAt(note, "links"))
