@@ -76,8 +76,7 @@ struct Options {
     const CurlHttps &limits;
 };
 
-template <typename Value>
-void set(CURL *handle, CURLoption option, Value value)
+template <typename Value> void set(CURL *handle, CURLoption option, Value value)
 {
     if (const CURLcode code = ::curl_easy_setopt(handle, option, value); code != CURLE_OK)
         throw RdapError(std::string("cannot set up an HTTPS request: ") +
@@ -146,8 +145,8 @@ HttpsAnswer CurlHttps::get(const std::string &url)
     char errorText[CURL_ERROR_SIZE] = {};
     setUp(handle.get(), url, {userAgent_, *this}, transfer, headers.get(), errorText);
     if (const CURLcode code = ::curl_easy_perform(handle.get()); code != CURLE_OK)
-        throw RdapError("RDAP query " + url + " failed: " +
-                        reasonOf(code, transfer, errorText, *this));
+        throw RdapError("RDAP query " + url +
+                        " failed: " + reasonOf(code, transfer, errorText, *this));
     HttpsAnswer answer;
     ::curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &answer.status);
     answer.body = std::move(transfer.body);

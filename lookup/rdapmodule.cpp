@@ -42,7 +42,8 @@ RdapService &RdapModule::loaded()
     void *module = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (module == nullptr)
         throw RdapError(std::string("cannot load the RDAP module: ") + ::dlerror());
-    const auto open = reinterpret_cast<decltype(&velm_open_rdap)>(::dlsym(module, "velm_open_rdap"));
+    const auto open =
+        reinterpret_cast<decltype(&velm_open_rdap)>(::dlsym(module, "velm_open_rdap"));
     if (open == nullptr)
         throw RdapError("the RDAP module " + path_ + " has no entry");
     service_.reset(open(userAgent_.c_str()));

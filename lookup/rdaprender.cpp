@@ -270,13 +270,29 @@ void writeRegistrar(Lines &lines, const Json &answer)
 // RDAP's status words as EPP's codes (RFC 8056), which whois shows with ICANN's page on each.
 void writeStatus(Lines &lines, const Json &answer)
 {
-    static const std::set<std::string, std::less<>> eppCodes = {
-        "ok", "inactive", "pendingCreate", "pendingDelete", "pendingRenew", "pendingRestore",
-        "pendingTransfer", "pendingUpdate", "addPeriod", "autoRenewPeriod", "renewPeriod",
-        "transferPeriod", "redemptionPeriod", "clientDeleteProhibited", "clientHold",
-        "clientRenewProhibited", "clientTransferProhibited", "clientUpdateProhibited",
-        "serverDeleteProhibited", "serverHold", "serverRenewProhibited",
-        "serverTransferProhibited", "serverUpdateProhibited"};
+    static const std::set<std::string, std::less<>> eppCodes = {"ok",
+                                                                "inactive",
+                                                                "pendingCreate",
+                                                                "pendingDelete",
+                                                                "pendingRenew",
+                                                                "pendingRestore",
+                                                                "pendingTransfer",
+                                                                "pendingUpdate",
+                                                                "addPeriod",
+                                                                "autoRenewPeriod",
+                                                                "renewPeriod",
+                                                                "transferPeriod",
+                                                                "redemptionPeriod",
+                                                                "clientDeleteProhibited",
+                                                                "clientHold",
+                                                                "clientRenewProhibited",
+                                                                "clientTransferProhibited",
+                                                                "clientUpdateProhibited",
+                                                                "serverDeleteProhibited",
+                                                                "serverHold",
+                                                                "serverRenewProhibited",
+                                                                "serverTransferProhibited",
+                                                                "serverUpdateProhibited"};
     for (const auto &status : arrayAt(answer, "status")) {
         const std::string words = textOf(&status);
         std::string code;
@@ -428,16 +444,16 @@ std::string renderRdap(std::string_view url, const HttpsAnswer &answer)
     if (answer.status == 404) {
         lines.comment("The registry holds no domain of this name (HTTP 404 Not Found).");
     } else if (answer.status == 429) {
-        lines.comment(answer.retryAfter.empty()
-                          ? "The registry takes no more queries for now and names no wait "
-                            "(HTTP 429 Too Many Requests)."
-                          : "The registry takes no more queries for now; it asks to wait " +
-                                answer.retryAfter +
-                                (answer.retryAfter.find_first_not_of("0123456789") ==
-                                         std::string::npos
-                                     ? " seconds"
-                                     : "") +
-                                " (HTTP 429 Too Many Requests).");
+        lines.comment(
+            answer.retryAfter.empty()
+                ? "The registry takes no more queries for now and names no wait "
+                  "(HTTP 429 Too Many Requests)."
+                : "The registry takes no more queries for now; it asks to wait " +
+                      answer.retryAfter +
+                      (answer.retryAfter.find_first_not_of("0123456789") == std::string::npos
+                           ? " seconds"
+                           : "") +
+                      " (HTTP 429 Too Many Requests).");
     } else if (answer.status == 200) {
         writeAnswer(lines, parseAnswer(url, answer.body));
     } else {

@@ -148,23 +148,22 @@ void TestRdapRender::rendersAsWhoisLines_data()
                  ["org", {}, "text", ["Example", ["nested"], 5, ""]],
                  ["adr", {"label": "1 Main St\nSpringfield"}, "text", 12],
                  ["tel", {"type": 5}, "uri", "tel:+1.5550100"]]]}]})"
-        << QStringList{first,
-                       "Domain Name: example.app",
-                       "Admin Organization: Example, 5",
-                       "Admin Street: 1 Main St Springfield",
-                       "Admin Phone: +1.5550100"};
+        << QStringList{first, "Domain Name: example.app", "Admin Organization: Example, 5",
+                       "Admin Street: 1 Main St Springfield", "Admin Phone: +1.5550100"};
     QTest::newRow("Unicode names of the domain and its name servers")
         << R"({"ldhName": "xn--e1afmkfd.xn--80adxhks", "unicodeName": "пример.москва",
                "nameservers": [{"ldhName": "ns1.xn--e1afmkfd.xn--80adxhks"},
                                {"unicodeName": "ns2.пример.москва"}, {"ldhName": 5}]})"
-        << QStringList{first, "Domain Name: xn--e1afmkfd.xn--80adxhks",
+        << QStringList{first,
+                       "Domain Name: xn--e1afmkfd.xn--80adxhks",
                        "Internationalized Domain Name: пример.москва",
                        "Name Server: ns1.xn--e1afmkfd.xn--80adxhks",
-                       "Name Server: ns2.пример.москва", "Name Server: 5"};
-    QTest::newRow("unsigned delegation") << R"({"ldhName": "example.app",
+                       "Name Server: ns2.пример.москва",
+                       "Name Server: 5"};
+    QTest::newRow("unsigned delegation")
+        << R"({"ldhName": "example.app",
                "secureDNS": {"delegationSigned": false}})"
-                                         << QStringList{first, "Domain Name: example.app",
-                                                        "DNSSEC: unsigned"};
+        << QStringList{first, "Domain Name: example.app", "DNSSEC: unsigned"};
 }
 
 void TestRdapRender::rendersAsWhoisLines()
@@ -182,18 +181,22 @@ void TestRdapRender::httpStatusesAreAnswers_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("404, whatever its body")
-        << 404 << "<html>Not here</html>" << ""
+        << 404 << "<html>Not here</html>"
+        << ""
         << "% The registry holds no domain of this name (HTTP 404 Not Found).";
     QTest::newRow("429 with a wait in seconds")
-        << 429 << "" << "120"
+        << 429 << ""
+        << "120"
         << "% The registry takes no more queries for now; it asks to wait 120 seconds (HTTP 429 "
            "Too Many Requests).";
     QTest::newRow("429 with a date")
-        << 429 << "" << "Wed, 21 Oct 2026 07:28:00 GMT"
+        << 429 << ""
+        << "Wed, 21 Oct 2026 07:28:00 GMT"
         << "% The registry takes no more queries for now; it asks to wait Wed, 21 Oct 2026 "
            "07:28:00 GMT (HTTP 429 Too Many Requests).";
     QTest::newRow("429 without a wait")
-        << 429 << "" << ""
+        << 429 << ""
+        << ""
         << "% The registry takes no more queries for now and names no wait (HTTP 429 Too Many "
            "Requests).";
     QTest::newRow("another status: its error body")
@@ -253,10 +256,8 @@ void TestRdapRender::showsHostileAnswersAsText_data()
     QTest::newRow("line breaks and controls inside values")
         << QByteArray(R"({"ldhName": "exa\nmple\r.app\u0000\u001b[2J\u007f"})") << 2;
     QTest::newRow("a string of 8 MiB")
-        << QByteArray::fromStdString("{\"ldhName\": \"" + std::string(8 << 20, 'a') + "\"}")
-        << 2;
-    QTest::newRow("nested 60 deep, inside the bound")
-        << QByteArray::fromStdString(nested(60)) << 1;
+        << QByteArray::fromStdString("{\"ldhName\": \"" + std::string(8 << 20, 'a') + "\"}") << 2;
+    QTest::newRow("nested 60 deep, inside the bound") << QByteArray::fromStdString(nested(60)) << 1;
 }
 
 void TestRdapRender::showsHostileAnswersAsText()
