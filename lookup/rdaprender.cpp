@@ -5,6 +5,7 @@
 #include <array>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -267,7 +268,24 @@ void writeRegistrar(Lines &lines, const Json &answer)
     }
 }
 
-// RDAP's status words as EPP's codes (RFC 8056), which whois shows with ICANN's page on each.
+// "client delete prohibited" as "clientDeleteProhibited"; "active" is EPP's "ok" (RFC 8056).
+std::string eppCode(const std::string &words)
+{
+    if (words == "active")
+        return "ok";
+    std::string code;
+    bool wordStart = false;
+    for (const char c : words) {
+        if (c == ' ')
+            wordStart = true;
+        else
+            code.push_back(
+                std::exchange(wordStart, false) && c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+    }
+    return code;
+}
+
+// RDAP's status words as EPP's codes, which whois shows with ICANN's page on each.
 void writeStatus(Lines &lines, const Json &answer)
 {
     static const std::set<std::string, std::less<>> eppCodes = {"ok",
@@ -295,16 +313,7 @@ void writeStatus(Lines &lines, const Json &answer)
                                                                 "serverUpdateProhibited"};
     for (const auto &status : arrayAt(answer, "status")) {
         const std::string words = textOf(&status);
-        std::string code;
-        bool upper = false;
-        for (const char c : words) {
-            if (c == ' ')
-                upper = true;
-            else
-                code.push_back(std::exchange(upper, false) && c >= 'a' && c <= 'z' ? c - 32 : c);
-        }
-        if (code == "active")
-            code = "ok";
+        const std::string code = eppCode(words);
         if (eppCodes.contains(code))
             lines.field("Domain Status", code + " https://icann.org/epp#" + code);
         else
@@ -435,6 +444,17 @@ void writeError(Lines &lines, long status, const Json &answer)
     writeNotes(lines, answer, "notices");
 }
 
+// Retry-After is a number of seconds or an HTTP date; either is shown as the server wrote it.
+std::string tooManyRequests(const std::string &retryAfter)
+{
+    constexpr char status[] = " (HTTP 429 Too Many Requests).";
+    if (retryAfter.empty())
+        return std::string("The registry takes no more queries for now and names no wait") + status;
+    const bool seconds = retryAfter.find_first_not_of("0123456789") == std::string::npos;
+    return "The registry takes no more queries for now; it asks to wait " + retryAfter +
+           (seconds ? " seconds" : "") + status;
+}
+
 } // namespace
 
 std::string renderRdap(std::string_view url, const HttpsAnswer &answer)
@@ -444,16 +464,7 @@ std::string renderRdap(std::string_view url, const HttpsAnswer &answer)
     if (answer.status == 404) {
         lines.comment("The registry holds no domain of this name (HTTP 404 Not Found).");
     } else if (answer.status == 429) {
-        lines.comment(
-            answer.retryAfter.empty()
-                ? "The registry takes no more queries for now and names no wait "
-                  "(HTTP 429 Too Many Requests)."
-                : "The registry takes no more queries for now; it asks to wait " +
-                      answer.retryAfter +
-                      (answer.retryAfter.find_first_not_of("0123456789") == std::string::npos
-                           ? " seconds"
-                           : "") +
-                      " (HTTP 429 Too Many Requests).");
+        lines.comment(tooManyRequests(answer.retryAfter));
     } else if (answer.status == 200) {
         writeAnswer(lines, parseAnswer(url, answer.body));
     } else {
