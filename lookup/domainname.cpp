@@ -51,9 +51,8 @@ std::optional<std::string> domainToALabels(std::string_view address)
                          IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL) != IDN2_OK)
         return std::nullopt;
     const std::unique_ptr<char, decltype(&::idn2_free)> owned(converted, &::idn2_free);
+    // The Unicode mapping has made capitals small, ASCII ones too.
     std::string name(converted);
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
     if (!isHostName(name))
         return std::nullopt;
     return name;
