@@ -1,5 +1,6 @@
 #include "lookup/rdaperror.h"
 #include "lookup/rdapfallback.h"
+#include "lookup/rdapmodule.h"
 #include "lookup/registryrdap.h"
 #include "lookup/whoisclient.h"
 
@@ -76,6 +77,7 @@ private slots:
     void otherFailuresStandAsTheyAre();
     void asksEachUrlOncePerRun();
     void anRdapFailureIsTheQuerys();
+    void loadsTheModuleOnlyOnAFallback();
 };
 
 void TestRdapFallback::asksRdapOnlyWherePort43Fails_data()
@@ -165,6 +167,18 @@ void TestRdapFallback::anRdapFailureIsTheQuerys()
     Run run;
     run.https.fails = true;
     QVERIFY_THROWS_EXCEPTION(lookup::RdapError, run.asker.ask("whois.nic.google", "example.app"));
+}
+
+// Where port 43 replies the module is never loaded, so a missing one is noticed only on a fallback.
+void TestRdapFallback::loadsTheModuleOnlyOnAFallback()
+{
+    RecordingWhois whois;
+    whois.behaviour = Port43::Replies;
+    lookup::RdapModule missing("no-such-folder/velmwhois-rdap.so", "VelmWhois/test");
+    lookup::RdapFallback asker(whois, missing);
+    QCOMPARE(asker.ask("whois.nic.google", "example.app"), "Domain Name: example.app\r\n");
+    whois.behaviour = Port43::Fails;
+    QVERIFY_THROWS_EXCEPTION(lookup::RdapError, asker.ask("whois.nic.google", "example.app"));
 }
 
 QTEST_GUILESS_MAIN(TestRdapFallback)
