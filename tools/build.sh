@@ -18,6 +18,8 @@ packages=(
   openbox wmctrl dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   xfwm4 metacity mutter kwin-x11 kwin-style-breeze icewm fluxbox
   lintian appstream desktop-file-utils man-db debootstrap debian-archive-keyring
+  libcurl4-openssl-dev libidn2-dev nlohmann-json3-dev openssl ca-certificates python3
+  clang libclang-rt-14-dev
 )
 
 install_missing() {
@@ -62,11 +64,21 @@ case "${1:-}" in
       fi
     done
     bash bench/desktop.sh build-release ;;
+  fuzz)
+    # The RDAP rendering under libFuzzer, ASan and UBSan for SECONDS (default 300), from the test
+    # answers; only the fuzz target is built, with clang. A finding stops it and is left as a
+    # crash-* file in build-fuzz/.
+    CXX=clang++ cmake -S . -B build-fuzz -DVELM_FUZZ=ON -DVELM_SANITIZE=ON -DVELM_BENCHMARKS=OFF
+    cmake --build build-fuzz -j"$(nproc)" --target fuzz_rdaprender
+    mkdir -p build-fuzz/corpus
+    cp tests/lookup/rdap/*.json build-fuzz/corpus/
+    (cd build-fuzz && UBSAN_OPTIONS=halt_on_error=1 ./tests/fuzz/fuzz_rdaprender \
+      -max_total_time="${2:-300}" -max_len=65536 -timeout=10 -rss_limit_mb=4096 corpus) ;;
   format-check)
     # The sources as they stand, whether or not in a git checkout; build trees are left out.
     find . \( -path ./build -o -path './build-*' \) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 |
       xargs -0 clang-format --dry-run -Werror ;;
   *)
-    echo "usage: bash tools/build.sh run|test|sanitize|bench|format-check" >&2
+    echo "usage: bash tools/build.sh run|test|sanitize|bench|fuzz [SECONDS]|format-check" >&2
     exit 2 ;;
 esac

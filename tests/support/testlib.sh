@@ -89,3 +89,42 @@ start_accessibility_bus() {
     wait_for 20 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
         org.a11y.Bus.GetAddress >/dev/null 2>&1 || skip "the accessibility bus did not start"
 }
+
+# test_authority WORK NAME: a certificate authority of its own (WORK/NAME-ca.crt) and a
+# certificate it signs (WORK/NAME.crt, WORK/NAME.key) for rdap.test and pubapi.registry.google,
+# the RDAP service of .app and the other domains of that registry.
+test_authority() {
+    local work=$1 name=$2
+    openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 \
+        -subj "/CN=VelmWhois $name test authority" -keyout "$work/$name-ca.key" \
+        -out "$work/$name-ca.crt" &&
+        openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=rdap.test \
+            -keyout "$work/$name.key" -out "$work/$name.csr" &&
+        printf 'subjectAltName=DNS:rdap.test,DNS:pubapi.registry.google\n' >"$work/$name.ext" &&
+        openssl x509 -req -in "$work/$name.csr" -CA "$work/$name-ca.crt" \
+            -CAkey "$work/$name-ca.key" -CAcreateserial -days 2 -extfile "$work/$name.ext" \
+            -out "$work/$name.crt"
+} 2>/dev/null
+
+# start_rdap_server WORK: inside the namespace, after private_names with a hosts file naming
+# rdap.test and pubapi.registry.google as 127.0.0.1: the scripted RDAP server (fakerdapd.py) with a
+# certificate of a test authority that becomes the only one trusted, bind-mounted over the system's
+# trust store; and a second authority's certificate on port 8443, trusted nowhere. Its proxy logs
+# to WORK/proxy.log. Skips the test when the system cannot give what it needs; a server that does
+# not start fails it.
+start_rdap_server() {
+    local work=$1
+    test_authority "$work" trusted && test_authority "$work" untrusted ||
+        skip "cannot make test certificates with openssl"
+    mkdir -p "$work/certs"
+    cp "$work/trusted-ca.crt" "$work/certs/ca-certificates.crt"
+    mount --bind "$work/certs" /etc/ssl/certs || skip "cannot bind-mount over the trust store"
+    python3 "$(dirname "${BASH_SOURCE[0]}")/fakerdapd.py" "$work/trusted.crt" "$work/trusted.key" \
+        "$work/untrusted.crt" "$work/untrusted.key" "$work/proxy.log" >"$work/rdap.log" 2>&1 &
+    pids+=($!)
+    if ! wait_for 10 grep -q ready "$work/rdap.log"; then
+        cat "$work/rdap.log"
+        echo "FAIL: the RDAP server did not start"
+        exit 1
+    fi
+}
