@@ -3,9 +3,11 @@
 #include "app/errorbox.h"
 #include "app/listingfile.h"
 #include "app/lookupwindows.h"
+#include "buildinfo/buildinfo.h"
 #include "desktop/busycursor.h"
 #include "desktop/x11window.h"
 #include "lookup/lookupruns.h"
+#include "lookup/rdapfallback.h"
 #include "lookup/servertable.h"
 #include "ui_mainwindow.h"
 #include "windows/aboutwindow.h"
@@ -39,7 +41,9 @@ void setInputEnabledIfDifferent(ProgramWindow *window, bool enabled)
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
-    : ProgramWindow(parent), ui(std::make_unique<Ui::MainWindow>())
+    : ProgramWindow(parent), ui(std::make_unique<Ui::MainWindow>()),
+      rdapModule_(lookup::RdapModule::besideProgram(),
+                  std::string("VelmWhois/") + buildinfo::version)
 {
     ui->setupUi(this);
     sizeLabelsWhenShown();
@@ -53,10 +57,12 @@ MainWindow::MainWindow(QWidget *parent)
     followActivationRequests();
 }
 
-MainWindow::MainWindow(lookup::Asker &asker, SaveDialog &saveDialog, QWidget *parent)
+MainWindow::MainWindow(lookup::Asker &whois, lookup::RdapService &rdap, SaveDialog &saveDialog,
+                       QWidget *parent)
     : MainWindow(parent)
 {
-    asker_ = &asker;
+    whois_ = &whois;
+    rdap_ = &rdap;
     saveDialog_ = &saveDialog;
 }
 
@@ -159,15 +165,17 @@ lookup::LookupRequest MainWindow::requestFromForm() const
 // the input fence (desktop/inputfence.h) drops the clicks and keys given meanwhile, which would
 // otherwise reach the window once the run ends; the busy cursor is flushed to the X server at
 // once, as no event loop runs to send it; and the progress bar repaints itself at once, the only
-// control that shows while a run goes on. Every run asks asker_: the window's whois client, or
-// what a test handed in.
+// control that shows while a run goes on. Every run asks whois_ (the window's whois client, or
+// what a test handed in) and, where port 43 fails, rdap_; the fallback lives for the one run, so
+// that a URL asked once in a run is not asked again in it, and is asked afresh in the next.
 void MainWindow::runLookup(void (*run)(const lookup::LookupRequest &, lookup::RunSink &,
                                        lookup::Asker &))
 {
     const BusyCursor busy;
     const lookup::LookupRequest request = requestFromForm();
     LookupWindows sink(*ui, *this, *errorWindow_);
-    run(request, sink, *asker_);
+    lookup::RdapFallback asker(*whois_, *rdap_);
+    run(request, sink, asker);
     sink.flush();
 }
 

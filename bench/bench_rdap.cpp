@@ -62,20 +62,6 @@ void parseLargeAnswerAlone(benchmark::State &state)
     state.SetBytesProcessed(std::int64_t(state.iterations() * body.size()));
 }
 
-// The whois client as the runs ask it.
-class ClientAsker : public lookup::Asker {
-public:
-    explicit ClientAsker(lookup::WhoisClient &client) : client_(client) {}
-    std::string ask(const std::string &host, const std::string &query) override
-    {
-        client_.host = host;
-        return client_.ask(query);
-    }
-
-private:
-    lookup::WhoisClient &client_;
-};
-
 // Never asked: port 43 replies.
 class NoRdap : public lookup::RdapService {
 public:
@@ -103,10 +89,8 @@ template <typename Ask> void measureQuery(benchmark::State &state, Ask ask)
 
 void bareClientQuery(benchmark::State &state)
 {
-    measureQuery(state,
-                 [](lookup::WhoisClient &whois, const std::string &host, const std::string &query) {
-                     return ClientAsker(whois).ask(host, query);
-                 });
+    measureQuery(state, [](lookup::WhoisClient &whois, const std::string &host,
+                           const std::string &query) { return whois.ask(host, query); });
 }
 
 void queryThroughFallback(benchmark::State &state)
@@ -114,8 +98,7 @@ void queryThroughFallback(benchmark::State &state)
     NoRdap rdap;
     measureQuery(
         state, [&](lookup::WhoisClient &whois, const std::string &host, const std::string &query) {
-            ClientAsker port43(whois);
-            return lookup::RdapFallback(port43, rdap).ask(host, query);
+            return lookup::RdapFallback(whois, rdap).ask(host, query);
         });
 }
 

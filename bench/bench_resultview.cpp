@@ -17,6 +17,7 @@
 #include "resultview/resultview.h"
 #include "resultview/rowcount.h"
 #include "tests/support/fakewhoisserver.h"
+#include "tests/support/nordap.h"
 #include "widgets/xplineedit.h"
 
 #include <QClipboard>
@@ -111,8 +112,9 @@ public:
 private:
     testsupport::FakeWhoisServer server_;
     lookup::WhoisClient whois_;
+    testsupport::NoRdap rdap_;
     SaveDialog saveDialog_;
-    MainWindow window_{whois_, saveDialog_};
+    MainWindow window_{whois_, rdap_, saveDialog_};
     PaintCounter painted_{window_.findChild<ResultView *>("resultView")->viewport()};
 };
 

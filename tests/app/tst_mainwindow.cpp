@@ -18,6 +18,7 @@
 #include "tests/support/fakewhoisserver.h"
 #include "tests/support/findcontrol.h"
 #include "tests/support/messageboxcatcher.h"
+#include "tests/support/nordap.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -37,6 +38,7 @@ namespace {
 MainWindow *mainWindow = nullptr;
 // What the window asks through and saves through: the test's own, made with each window.
 std::unique_ptr<lookup::WhoisClient> whoisClient;
+testsupport::NoRdap noRdap;
 std::unique_ptr<SaveDialog> saveDialog;
 
 template <typename T> T *control(const char *name)
@@ -138,7 +140,7 @@ private slots:
     {
         whoisClient = std::make_unique<lookup::WhoisClient>();
         saveDialog = std::make_unique<SaveDialog>();
-        mainWindow = new MainWindow(*whoisClient, *saveDialog);
+        mainWindow = new MainWindow(*whoisClient, noRdap, *saveDialog);
     }
     void cleanup()
     {
