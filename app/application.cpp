@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString applicationTitle = QStringLiteral("Whois");
+const QString ApplicationTitle = QStringLiteral("Whois");
 
 void choosePlatform(int argc, char **argv)
 {
@@ -38,7 +38,7 @@ void keepLargeBlocksOutOfTheHeap()
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     // Only the application name: a display name would be appended to every window title.
-    setApplicationName(applicationTitle);
+    setApplicationName(ApplicationTitle);
     keepLargeBlocksOutOfTheHeap();
     speakRussian();
     installAccessibleControls();

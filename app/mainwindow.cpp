@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds pollInterval{110};
+constexpr std::chrono::milliseconds PollInterval{110};
 
-const QString listModeNotice = QStringLiteral("используеться список адресов");
+const QString ListModeNotice = QStringLiteral("используеться список адресов");
 
 // Writing a value a control already has must change nothing, not even raise a signal.
 void setEnabledIfDifferent(QWidget *widget, bool enabled)
@@ -98,7 +98,7 @@ void MainWindow::connectHandlers()
 // interval. They tick in a fixed order, which two timers of the same interval could give too.
 void MainWindow::startPollers()
 {
-    startPoller(this, "poller", pollInterval, &MainWindow::pollWindowStates,
+    startPoller(this, "poller", PollInterval, &MainWindow::pollWindowStates,
                 &MainWindow::pollModes);
 }
 
@@ -218,8 +218,8 @@ void MainWindow::pollModes()
     setEnabledIfDifferent(ui->listLookUpButton, listMode);
     setEnabledIfDifferent(ui->lookUpButton, !listMode);
     setEnabledIfDifferent(ui->addressField, !listMode);
-    if (listMode && ui->addressField->text() != listModeNotice)
-        ui->addressField->setText(listModeNotice);
+    if (listMode && ui->addressField->text() != ListModeNotice)
+        ui->addressField->setText(ListModeNotice);
     setEnabledIfDifferent(ui->scanAllBox, !listMode);
     if (listMode && ui->scanAllBox->isChecked())
         ui->scanAllBox->setChecked(false);

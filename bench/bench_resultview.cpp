@@ -40,7 +40,7 @@
 
 namespace {
 
-constexpr int smallReply = 100;
+constexpr int SmallReply = 100;
 
 std::string replyOfLines(int lines)
 {
@@ -201,7 +201,7 @@ void BM_ShownReplyMemory(benchmark::State &state)
 void BM_MemoryAfterNewRun(benchmark::State &state)
 {
     const std::string large = replyOfLines(int(state.range(0)));
-    const std::string small = replyOfLines(smallReply);
+    const std::string small = replyOfLines(SmallReply);
     const testsupport::FakeWhoisServer largeServer(testsupport::replyThenClose(large));
     for (auto _ : state) {
         {
@@ -221,13 +221,13 @@ void BM_MemoryAfterNewRun(benchmark::State &state)
 
 // Navigation: the same lines in both views, the views at the result view's size in the window.
 
-constexpr int navigationLines = 1'000'000;
+constexpr int NavigationLines = 1'000'000;
 
 std::vector<std::string> navigationLineList()
 {
     std::vector<std::string> lines;
-    lines.reserve(navigationLines);
-    for (int i = 0; i < navigationLines; ++i)
+    lines.reserve(NavigationLines);
+    for (int i = 0; i < NavigationLines; ++i)
         lines.push_back("domain:        EXAMPLE" + std::to_string(i) + ".RU");
     return lines;
 }
@@ -315,7 +315,7 @@ struct Gesture {
 
 std::vector<Gesture> gestures()
 {
-    const int middle = navigationLines / 2;
+    const int middle = NavigationLines / 2;
     const QPoint topLeft(4, 4);
     const QPoint bottomRight(400, 180);
     return {
@@ -482,12 +482,12 @@ void BM_CountRows(benchmark::State &state)
 BENCHMARK(BM_ShownReplyMemory)->Arg(100'000)->Arg(1'000'000)->Iterations(1);
 BENCHMARK(BM_MemoryAfterNewRun)->Arg(1'000'000)->Iterations(1);
 BENCHMARK(BM_BareSocketAndCut)
-    ->Arg(smallReply)
+    ->Arg(SmallReply)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_SingleRun)
-    ->Arg(smallReply)
+    ->Arg(SmallReply)
     ->Arg(100'000)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)

@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string query = "example.ru";
+const std::string Query = "example.ru";
 
 std::string replyOfSize(std::size_t size)
 {
@@ -38,7 +38,7 @@ void clientQuery(benchmark::State &state)
     lookup::WhoisClient whois;
     measure(state, [&](std::uint16_t port) {
         whois.port = port;
-        return whois.ask("127.0.0.1", query);
+        return whois.ask("127.0.0.1", Query);
     });
 }
 
@@ -46,7 +46,7 @@ void bareLoop(benchmark::State &state)
 {
     measure(state, [](std::uint16_t port) {
         std::string reply;
-        bench::bareExchange(port, query, reply);
+        bench::bareExchange(port, Query, reply);
         return reply;
     });
 }

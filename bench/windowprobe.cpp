@@ -32,7 +32,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto mapLimit = std::chrono::seconds(20);
+constexpr auto MapLimit = std::chrono::seconds(20);
 
 [[noreturn]] void fail(const std::string &what)
 {
@@ -167,7 +167,7 @@ Sighting watch(Display *display, pid_t pid, Clock::time_point start)
     Sighting seen;
     Window mapped = None;
     std::set<Window> drawn;
-    const auto deadline = Clock::now() + mapLimit;
+    const auto deadline = Clock::now() + MapLimit;
     while (Clock::now() < deadline) {
         while (XPending(display) > 0) {
             XEvent event;

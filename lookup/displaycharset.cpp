@@ -9,7 +9,7 @@ namespace lookup {
 std::string_view displayCharset(std::string_view server)
 {
     const auto *found = std::ranges::find(servers, server, &Server::host);
-    return found == servers.end() ? windows1251 : found->charset;
+    return found == servers.end() ? Windows1251 : found->charset;
 }
 
 } // namespace lookup

@@ -9,8 +9,8 @@
 namespace lookup {
 namespace {
 
-constexpr std::size_t longestName = 253;
-constexpr std::size_t longestLabel = 63;
+constexpr std::size_t LongestName = 253;
+constexpr std::size_t LongestLabel = 63;
 
 bool isLetterDigitHyphen(char c)
 {
@@ -20,13 +20,13 @@ bool isLetterDigitHyphen(char c)
 // RFC 1035's preferred name syntax, which is what every A-label form satisfies.
 bool isHostName(std::string_view name)
 {
-    if (name.empty() || name.size() > longestName)
+    if (name.empty() || name.size() > LongestName)
         return false;
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = std::min(name.find('.', start), name.size());
         const std::string_view label = name.substr(start, end - start);
-        if (label.empty() || label.size() > longestLabel || label.front() == '-' ||
+        if (label.empty() || label.size() > LongestLabel || label.front() == '-' ||
             label.back() == '-' || !std::all_of(label.begin(), label.end(), isLetterDigitHyphen))
             return false;
         if (end == name.size())

@@ -8,7 +8,7 @@
 namespace lookup {
 namespace {
 
-constexpr std::chrono::milliseconds pauseBetweenServers{200};
+constexpr std::chrono::milliseconds PauseBetweenServers{200};
 
 void beginRun(RunSink &sink)
 {
@@ -35,7 +35,7 @@ void askServer(const LookupRequest &request, RunSink &sink, Asker &asker, int in
     sink.appendLine("");
     const std::string reply = asker.ask(server, request.address);
     sink.appendLine(firstReplyLine(reply));
-    sink.pause(pauseBetweenServers);
+    sink.pause(PauseBetweenServers);
     sink.setProgressPosition(0);
     sink.appendLine("");
 }

@@ -15,7 +15,7 @@ namespace {
 using Json = nlohmann::json;
 
 // Real answers nest a few levels; anything far deeper is hostile, refused while it is parsed.
-constexpr int deepestNesting = 64;
+constexpr int DeepestNesting = 64;
 struct TooDeep {};
 
 std::string failureOf(std::string_view url, std::string_view reason)
@@ -28,7 +28,7 @@ Json parseAnswer(std::string_view url, const std::string &body)
     Json parsed;
     try {
         parsed = Json::parse(body, [](int depth, Json::parse_event_t, Json &) {
-            if (depth > deepestNesting)
+            if (depth > DeepestNesting)
                 throw TooDeep{};
             return true;
         });
@@ -36,7 +36,7 @@ Json parseAnswer(std::string_view url, const std::string &body)
         throw RdapError(failureOf(url, std::string("the answer is not JSON: ") + e.what()));
     } catch (const TooDeep &) {
         throw RdapError(failureOf(url, "the answer nests deeper than " +
-                                           std::to_string(deepestNesting) + " levels"));
+                                           std::to_string(DeepestNesting) + " levels"));
     }
     if (!parsed.is_object())
         throw RdapError(failureOf(url, "the answer is not an RDAP object"));

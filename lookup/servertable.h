@@ -87,9 +87,9 @@ constexpr std::vector<Server> parseServerList(std::string_view text)
 }
 
 // The shipped list, read when the program is built.
-inline constexpr std::size_t serverCount = parseServerList(serverListText).size();
-inline constexpr std::array<Server, serverCount> servers = [] {
-    std::array<Server, serverCount> table;
+inline constexpr std::size_t ServerCount = parseServerList(serverListText).size();
+inline constexpr std::array<Server, ServerCount> servers = [] {
+    std::array<Server, ServerCount> table;
     std::ranges::copy(parseServerList(serverListText), table.begin());
     return table;
 }();

@@ -26,12 +26,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Replies are read straight into the string, at most readChunk at a time, and only the part about
+// Replies are read straight into the string, at most ReadChunk at a time, and only the part about
 // to be read into is initialised. A reply that outgrows its first chunk gets room for a large one
 // at once: capacity that is never touched costs address space, not memory, and the reply is not
 // copied over and over as it grows.
-constexpr std::size_t readChunk = 64 * 1024;
-constexpr std::size_t largeReply = 64 * 1024 * 1024;
+constexpr std::size_t ReadChunk = 64 * 1024;
+constexpr std::size_t LargeReply = 64 * 1024 * 1024;
 
 // The server of one exchange, named in every failure.
 struct Peer {
@@ -245,10 +245,10 @@ void sendAll(const Peer &peer, const Socket &socket, std::string_view bytes, Wai
 // tens of megabytes. At most one page more of memory is taken than the reply needs.
 void adviseLargePages(std::string &reply)
 {
-    constexpr std::uintptr_t largePage = 2 * 1024 * 1024;
+    constexpr std::uintptr_t LargePage = 2 * 1024 * 1024;
     const auto start = std::uintptr_t(reply.data());
-    const std::uintptr_t from = (start + largePage - 1) & ~(largePage - 1);
-    const std::uintptr_t to = (start + reply.capacity()) & ~(largePage - 1);
+    const std::uintptr_t from = (start + LargePage - 1) & ~(LargePage - 1);
+    const std::uintptr_t to = (start + reply.capacity()) & ~(LargePage - 1);
     if (from < to)
         ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
 }
@@ -256,12 +256,12 @@ void adviseLargePages(std::string &reply)
 // Gives the reply room for the next read, past its current size and up to `bound`.
 void makeRoom(std::string &reply, std::size_t bound)
 {
-    if (reply.capacity() - reply.size() < readChunk) {
+    if (reply.capacity() - reply.size() < ReadChunk) {
         reply.reserve(
-            std::min(reply.size() < largeReply ? largeReply : reply.capacity() * 2, bound));
+            std::min(reply.size() < LargeReply ? LargeReply : reply.capacity() * 2, bound));
         adviseLargePages(reply);
     }
-    reply.resize(std::min({reply.capacity(), reply.size() + readChunk, bound}));
+    reply.resize(std::min({reply.capacity(), reply.size() + ReadChunk, bound}));
 }
 
 // Reads until the server closes; `wait` bounds each silence and the whole query. A reply of
@@ -270,7 +270,7 @@ void makeRoom(std::string &reply, std::size_t bound)
 std::string readReply(const Peer &peer, const Socket &socket, Wait wait, std::size_t bound)
 {
     std::string reply;
-    reply.reserve(readChunk);
+    reply.reserve(ReadChunk);
     std::size_t used = 0;
     char beyond = 0;
     for (;;) {

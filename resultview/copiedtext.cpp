@@ -2,7 +2,7 @@
 
 namespace {
 
-const QString textFormat = QStringLiteral("text/plain");
+const QString TextFormat = QStringLiteral("text/plain");
 
 // A copy of up to this many bytes of lines is made text when the view lets its lines go; a larger
 // one keeps the lines, which take half the memory of their text or less.
@@ -25,12 +25,12 @@ void CopiedText::keep()
 
 QStringList CopiedText::formats() const
 {
-    return {textFormat};
+    return {TextFormat};
 }
 
 QVariant CopiedText::retrieveData(const QString &mimeType, QMetaType type) const
 {
-    if (lines_ && mimeType == textFormat)
+    if (lines_ && mimeType == TextFormat)
         return selectedText();
     return QMimeData::retrieveData(mimeType, type);
 }

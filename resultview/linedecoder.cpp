@@ -103,7 +103,7 @@ QStringDecoder decoderFor(const QByteArray &charset)
 
 LineDecoder::LineDecoder() : iso2022jp_(decoderFor("ISO-2022-JP"))
 {
-    const QByteArray fallback(lookup::windows1251.data(), qsizetype(lookup::windows1251.size()));
+    const QByteArray fallback(lookup::Windows1251.data(), qsizetype(lookup::Windows1251.size()));
     charsets_.push_back({0, fallback, decoderFor(fallback)});
 }
 

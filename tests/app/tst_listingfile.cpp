@@ -80,7 +80,7 @@ enum class Fault {
     RefusingDevice
 };
 
-const QByteArray oldListing = "the listing saved before\r\n";
+const QByteArray OldListing = "the listing saved before\r\n";
 
 QByteArray contentOf(const QString &path)
 {
@@ -152,7 +152,7 @@ void ListingFileTest::saveFaults()
     const QString target = QDir(folder).filePath("listing.txt");
     if (existing) {
         QFile old(target);
-        QVERIFY(old.open(QIODevice::WriteOnly) && old.write(oldListing) == oldListing.size());
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write(OldListing) == OldListing.size());
     }
     if (fault == Fault::ReadOnlyFolder)
         QVERIFY(disk->makeReadOnly());
@@ -176,7 +176,7 @@ void ListingFileTest::saveFaults()
         QVERIFY(::stat("/dev/full", &device) == 0 && S_ISCHR(device.st_mode));
         return;
     }
-    QCOMPARE(contentOf(target), replaced ? listing : existing ? oldListing : "<none>");
+    QCOMPARE(contentOf(target), replaced ? listing : existing ? OldListing : "<none>");
     // Nothing else is left in the folder: no partial file, no temporary file.
     QCOMPARE(entriesOf(folder), existing || replaced ? QStringList{"listing.txt"} : QStringList());
     if (path != target)

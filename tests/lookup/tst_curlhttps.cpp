@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string userAgent = std::string("VelmWhois/") + buildinfo::version;
+const std::string UserAgent = std::string("VelmWhois/") + buildinfo::version;
 
 std::string url(const std::string &kind, const std::string &host = "rdap.test")
 {
@@ -26,7 +26,7 @@ std::string url(const std::string &kind, const std::string &host = "rdap.test")
 
 lookup::CurlHttps client()
 {
-    lookup::CurlHttps https(userAgent);
+    lookup::CurlHttps https(UserAgent);
     https.silenceTimeout = 1s;
     https.connectTimeout = 500ms;
     https.maxBodySize = 1024 * 1024;
@@ -84,7 +84,7 @@ void TestCurlHttps::asksAsAnRdapClient()
 {
     const auto answer = client().get(url("rdap"));
     QCOMPARE(answer.status, 200);
-    QVERIFY2(answer.body.find("\"" + userAgent + "\"") != std::string::npos, answer.body.c_str());
+    QVERIFY2(answer.body.find("\"" + UserAgent + "\"") != std::string::npos, answer.body.c_str());
     QVERIFY2(answer.body.find("\"application/rdap+json\"") != std::string::npos,
              answer.body.c_str());
 }
@@ -183,12 +183,12 @@ void TestCurlHttps::honoursTheProxyVariables()
 void TestCurlHttps::theModuleAnswersForADeadWhoisServer()
 {
     DeadWhois whois;
-    lookup::RdapModule module(VELM_RDAP_MODULE, userAgent);
+    lookup::RdapModule module(VELM_RDAP_MODULE, UserAgent);
     lookup::RdapFallback asker(whois, module);
     QCOMPARE(asker.ask("whois.nic.google", "example.app"),
              "% RDAP https://pubapi.registry.google/rdap/domain/example.app\n"
              "Domain Name: example.app\n%\n% " +
-                 userAgent + "\n% application/rdap+json\n");
+                 UserAgent + "\n% application/rdap+json\n");
 }
 
 QTEST_GUILESS_MAIN(TestCurlHttps)

@@ -15,7 +15,7 @@ namespace {
 
 // Nothing listens on this loopback address: a run that asks it fails at once, without a name
 // lookup.
-const std::string refusingHost = "127.0.0.2";
+const std::string RefusingHost = "127.0.0.2";
 
 lookup::WhoisClient clientFor(const FakeWhoisServer &server)
 {
@@ -55,7 +55,7 @@ lookup::LookupRequest scanAllRequest(int serverCount)
 {
     auto request = singleRequest();
     request.scanAll = true;
-    request.server = refusingHost;
+    request.server = RefusingHost;
     request.servers.assign(static_cast<std::size_t>(serverCount), "127.0.0.1");
     return request;
 }
@@ -268,7 +268,7 @@ void LookupRunsTest::scanAllRunFailure()
     auto request = scanAllRequest(10);
     const auto k = static_cast<std::size_t>(failing);
     if (refused)
-        request.servers.at(k) = refusingHost;
+        request.servers.at(k) = RefusingHost;
 
     const auto queries = click(lookup::lookUp, request, windows, resetAt(refused ? -1 : failing));
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr char url[] = "https://rdap.example/domain/example.app";
+constexpr char AskedUrl[] = "https://rdap.example/domain/example.app";
 
 std::string fixture(const char *name)
 {
@@ -27,7 +27,7 @@ QStringList linesOf(const std::string &text)
 
 std::string rendered(long status, std::string body, std::string retryAfter = {})
 {
-    return lookup::renderRdap(url, {status, std::move(body), std::move(retryAfter)});
+    return lookup::renderRdap(AskedUrl, {status, std::move(body), std::move(retryAfter)});
 }
 
 // What a view could not show as sent: invalid UTF-8, a control character cutting a line.
@@ -64,7 +64,7 @@ void TestRdapRender::rendersAsWhoisLines_data()
 {
     QTest::addColumn<QString>("body");
     QTest::addColumn<QStringList>("expected");
-    const QString first = QStringLiteral("% RDAP ") + QLatin1String(url);
+    const QString first = QStringLiteral("% RDAP ") + QLatin1String(AskedUrl);
 
     QTest::newRow("RFC 9083's domain: IDN, contact, name servers, DNSSEC, remarks")
         << QString::fromStdString(fixture("rfc9083-domain.json"))
@@ -215,7 +215,7 @@ void TestRdapRender::httpStatusesAreAnswers()
     QFETCH(QString, retryAfter);
     QFETCH(QString, expected);
     QCOMPARE(rendered(status, body.toStdString(), retryAfter.toStdString()),
-             "% RDAP " + std::string(url) + "\n" + expected.toStdString() + "\n");
+             "% RDAP " + std::string(AskedUrl) + "\n" + expected.toStdString() + "\n");
 }
 
 void TestRdapRender::refusesWhatIsNotRdap_data()

@@ -79,7 +79,7 @@ enum class Target {
     ReplyPastBound
 };
 
-constexpr auto shortLimit = 100ms;
+constexpr auto ShortLimit = 100ms;
 
 // A client that asks one host.
 struct HostedClient : lookup::WhoisClient {
@@ -124,7 +124,7 @@ struct Failing {
             break;
         case Target::SlowNameLookup:
             whois = clientFor(43, "slow.invalid");
-            whois.resolveTimeout = shortLimit;
+            whois.resolveTimeout = ShortLimit;
             break;
         case Target::ResetAfterReply:
             server = std::make_unique<FakeWhoisServer>(replyThenReset("% the whole reply\r\n"));
@@ -133,17 +133,17 @@ struct Failing {
         case Target::SilentServer:
             server = std::make_unique<FakeWhoisServer>(staySilent());
             whois = clientFor(server->port());
-            whois.readTimeout = shortLimit;
+            whois.readTimeout = ShortLimit;
             break;
         case Target::FullListenQueue:
             fullQueue = std::make_unique<FullBacklogListener>();
             whois = clientFor(fullQueue->port());
-            whois.connectTimeout = shortLimit;
+            whois.connectTimeout = ShortLimit;
             break;
         case Target::TricklePastDeadline: // no silence reaches the read limit
             server = std::make_unique<FakeWhoisServer>(trickle(std::string(100, 'x'), 1, 20ms));
             whois = clientFor(server->port());
-            whois.queryTimeout = shortLimit;
+            whois.queryTimeout = ShortLimit;
             break;
         case Target::ReplyPastBound:
             server = std::make_unique<FakeWhoisServer>(replyThenClose(std::string(1001, 'x')));
@@ -338,8 +338,8 @@ void WhoisClientTest::failsAndCloses()
 
     QVERIFY2(message.contains(step) && message.contains(server) && message.contains(reason),
              message);
-    QCOMPARE(elapsed >= shortLimit, waitsForLimit);
-    QVERIFY2(elapsed < shortLimit + 2s, message);
+    QCOMPARE(elapsed >= ShortLimit, waitsForLimit);
+    QVERIFY2(elapsed < ShortLimit + 2s, message);
     QCOMPARE(openDescriptors(), descriptorsBefore);
 }
 
@@ -390,7 +390,7 @@ void WhoisClientTest::refusesLineBreaksBeforeConnecting()
 void WhoisClientTest::connectAttemptToFullQueueWaits()
 {
     const FullBacklogListener fullQueue;
-    QVERIFY(!fullQueue.connectCompletesWithin(shortLimit));
+    QVERIFY(!fullQueue.connectCompletesWithin(ShortLimit));
 }
 
 QTEST_GUILESS_MAIN(WhoisClientTest)

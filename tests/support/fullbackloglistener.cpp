@@ -12,9 +12,9 @@ namespace testsupport {
 namespace {
 
 // The time a loopback connect takes at most when the queue has room.
-constexpr std::chrono::milliseconds loopbackConnectLimit{1000};
+constexpr std::chrono::milliseconds LoopbackConnectLimit{1000};
 // How long a dropped SYN is watched before the queue counts as full.
-constexpr std::chrono::milliseconds droppedSynWatch{20};
+constexpr std::chrono::milliseconds DroppedSynWatch{20};
 
 // Starts a non-blocking connect and waits up to `limit` for it to end; the socket is kept in
 // `into`.
@@ -39,8 +39,8 @@ bool connectEnds(std::uint16_t port, std::chrono::milliseconds limit, UniqueFd &
 FullBacklogListener::FullBacklogListener()
     : listener_(listenOnLoopback(0)), port_(localPort(listener_.get()))
 {
-    if (!connectEnds(port_, loopbackConnectLimit, queued_) ||
-        connectCompletesWithin(droppedSynWatch))
+    if (!connectEnds(port_, LoopbackConnectLimit, queued_) ||
+        connectCompletesWithin(DroppedSynWatch))
         throw std::runtime_error("this kernel does not drop SYNs to a full listen queue");
 }
 
