@@ -156,11 +156,11 @@ private:
 };
 
 // The selected entry is the box's text, which Orca reads as a combo box's value when the focus
-// comes to it. A change of the entry while the list is closed is told as the focus moving to the
-// new entry of the list, as Orca hears it from GTK's combo boxes: for a combo box Orca ignores
-// the name and selection events a QComboBox sends, and Qt's bridge has no selection interface
-// through which Orca could find the entry; a new description reaches Orca without its text.
-// With the list open, the list tells of its own entries.
+// comes to it. A new entry chosen while the list is closed (a key, the wheel, the program) is told
+// as the focus moving to that entry of the list, which is how Orca hears GTK's combo boxes. What a
+// QComboBox sends instead is not heard: Orca drops a combo box's name and selection events, Qt's
+// bridge offers no selection interface to find the entry through, and it sends a changed
+// description without its text. With the list open, the list tells of its own entries.
 class ComboBoxAccessible : public ControlAccessible, public QAccessibleTextInterface {
 public:
     explicit ComboBoxAccessible(QComboBox *box) : ControlAccessible(box, QAccessible::ComboBox)
