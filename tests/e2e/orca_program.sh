@@ -99,7 +99,6 @@ pgrep -u "$(id -u)" -x orca >/dev/null && skip "another Orca runs for this user"
 /usr/bin/python3 "$orca_logged" "$heard" --user-prefs "$work/home/orca" \
     >"$work/orca.out" 2>&1 &
 pids+=($!)
-orca_pid=$!
 
 # The utterances, one a line, in the order Orca spoke them. (Read whole, never cut short by a
 # reader that stops early: under pipefail that would count as not found.)
@@ -160,7 +159,7 @@ settled() {
 }
 settle() { wait_for 30 settled; }
 
-wait_for 60 grep -q "SPEECH OUTPUT: 'Screen reader on.'" "$heard" || {
+wait_for 60 grep -qs "SPEECH OUTPUT: 'Screen reader on.'" "$heard" || {
     echo "FAILED: Orca did not start; it wrote:"
     tail -20 "$work/orca.out"
     exit 1
@@ -169,7 +168,7 @@ settle
 
 # press KEY...: the keys of one chord, pressed down one after the other and let go in reverse.
 press() {
-    local key
+    local key i
     for key in "$@"; do
         xdotool keydown "$key"
         sleep 0.15
