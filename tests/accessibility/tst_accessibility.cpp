@@ -4,6 +4,7 @@
 // flag of a window, on the program's windows.
 #include "app/application.h"
 #include "app/mainwindow.h"
+#include "buildinfo/buildinfo.h"
 #include "resultview/resultview.h"
 #include "widgets/clicklabel.h"
 #include "widgets/cylinderprogressbar.h"
@@ -272,6 +273,15 @@ void AccessibilityTest::controlsSayWhatTheyAre_data()
     QTest::newRow("add button") << "editor"
                                 << "addButton" << button << "Добавить"
                                 << "";
+    QTest::newRow("editor group") << "editor"
+                                  << "editorGroup" << QAccessible::Grouping << "Редактор списка"
+                                  << "";
+    QTest::newRow("OK button") << "error"
+                               << "okButton" << button << "Ок"
+                               << "";
+    QTest::newRow("contact link") << "about"
+                                  << "contactLabel" << QAccessible::Link
+                                  << QString::fromUtf8(buildinfo::contact) << "";
 }
 
 void AccessibilityTest::controlsSayWhatTheyAre()
