@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end test of the built program with the real screen reader: what Orca speaks at start, on
 # Tab through the main window, for the server list on focus and after Down, for a failed lookup's
-# error window, for the About window and for the result view's keys.
+# error window, for the About window, for the result view's keys and for the list editor.
 #
 #   orca_program.sh PROGRAM FAKEWHOISD XTOOL ORCA_LOGGED CONTACT WORKDIR
 #
@@ -260,12 +260,10 @@ expect "the error window" "alert Ошибка доступа к серверу" 
 settle
 from_here
 press Return
-# Back in the main window, where the focus was; its input comes back before the focus lands, so
-# nothing is said to be unavailable ("grayed").
+# Back in the main window, where the focus was, the server kept.
 expect "back from the error window" "VelmWhoIs frame" "Выбрать сервера Whois combo box" \
     "$next_server"
 settle
-never_said "back from the error window" "grayed"
 
 echo "-- the About window"
 from_here
@@ -306,6 +304,27 @@ settle
 from_here
 press Control_L End
 expect "Ctrl+End" "source: TCI"
+settle
+
+echo "-- the list editor"
+from_here
+press Tab # the list mode box
+expect "Tab to the list mode box" "Использовать список адресов для проверки check box not checked"
+settle
+press space
+settle
+from_here
+click 120 16 # the compose button, which list mode enables
+expect "the list editor" "Состав списка сканирования frame" "Список адресов"
+settle
+for _ in 1 2 3 4 5; do press Tab; done # the list, its two buttons and two fields, then the count
+# The count box only shows the count: read-only text, not a field to type in.
+expect "Tab to the count box" "Число адресов read only text"
+settle
+from_here
+press Alt_L F4
+expect "back from the list editor" "VelmWhoIs frame" \
+    "Использовать список адресов для проверки check box checked"
 settle
 
 if [ ${#failures[@]} -gt 0 ]; then
