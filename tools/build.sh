@@ -16,6 +16,7 @@ packages=(
   util-linux mount iproute2 dpkg-dev file
   qt6-translations-l10n
   openbox wmctrl dbus-daemon dbus-bin at-spi2-core python3-pyatspi
+  orca speech-dispatcher speech-dispatcher-espeak-ng procps
   xfwm4 metacity mutter kwin-x11 kwin-style-breeze icewm fluxbox
   lintian appstream desktop-file-utils man-db debootstrap debian-archive-keyring
   libcurl4-openssl-dev libidn2-dev nlohmann-json3-dev openssl ca-certificates python3

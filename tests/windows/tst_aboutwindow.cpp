@@ -35,6 +35,8 @@ private slots:
     void eachClickOpensTheLinkOnce();
     void clickNeedsPressAndReleaseOnTheLink_data();
     void clickNeedsPressAndReleaseOnTheLink();
+    void linkOpensByKeyAsByClick_data();
+    void linkOpensByKeyAsByClick();
 
 private:
     QLabel *label(const char *name) const { return findControl<QLabel>(window, name); }
@@ -145,6 +147,35 @@ void AboutWindowTest::clickNeedsPressAndReleaseOnTheLink()
     QTest::mousePress(link, Qt::MouseButton(button), {}, QPoint(2, 2));
     QTest::mouseRelease(link, Qt::MouseButton(button), {}, releasedAt);
     QVERIFY(mail.opened.isEmpty());
+}
+
+void AboutWindowTest::linkOpensByKeyAsByClick_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("opened");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << 1;
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("a letter") << int(Qt::Key_A) << int(Qt::NoModifier) << 0;
+}
+
+// The link is the window's one control that Tab reaches, so it has the focus once the window is
+// active, and a key opens it once, as a click does; a click leaves the focus where it was.
+void AboutWindowTest::linkOpensByKeyAsByClick()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, opened);
+    QLabel *link = label("contactLabel");
+    QCOMPARE(link->focusPolicy(), Qt::TabFocus);
+    window->bringUp();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTRY_COMPARE(window->focusWidget(), link);
+    QTest::keyClick(link, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    const QUrl expected("mailto:" + QString::fromUtf8(buildinfo::contact));
+    QCOMPARE(mail.opened, QList<QUrl>(opened, expected));
 }
 
 QTEST_MAIN(AboutWindowTest)

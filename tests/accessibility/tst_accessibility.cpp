@@ -1,14 +1,21 @@
-// What assistive technology learns about the windows' controls, through Qt's accessibility API
-// (the same interfaces the AT-SPI bridge reads).
+// What assistive technology learns about the controls and the windows, through Qt's accessibility
+// API (the same interfaces the AT-SPI bridge reads). A control is tried on its own where what it
+// says does not depend on its window; the names the windows give their controls, and the input
+// flag of a window, on the program's windows.
 #include "app/application.h"
 #include "app/mainwindow.h"
+#include "buildinfo/buildinfo.h"
 #include "resultview/resultview.h"
+#include "widgets/clicklabel.h"
 #include "widgets/cylinderprogressbar.h"
+#include "widgets/xpcombobox.h"
 #include "windows/aboutwindow.h"
 #include "windows/addresslisteditor.h"
+#include "windows/servererrorwindow.h"
 
 #include "tests/support/findcontrol.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
@@ -18,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWheelEvent>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -25,19 +33,33 @@
 
 namespace {
 
-MainWindow *mainWindow = nullptr;
-
 QAccessibleInterface *interfaceOf(const QWidget *window, const char *name)
 {
     return QAccessible::queryAccessibleInterface(findControl<QWidget>(window, name));
 }
 
-QWidget *windowNamed(const QString &which)
+QWidget *windowNamed(MainWindow &main, const QString &which)
 {
     if (which == "editor")
-        return mainWindow->listEditor();
-    return mainWindow;
+        return main.listEditor();
+    if (which == "error")
+        return main.errorWindow();
+    if (which == "about")
+        return main.aboutWindow();
+    return &main;
 }
+
+// A server list as the main window's, on its own.
+struct ServerBox {
+    ServerBox()
+    {
+        box.addItems({"whois.nic.ar", "whois.nic.at", "whois.tcinet.ru"});
+        box.setCurrentIndex(2);
+    }
+    QAccessibleInterface *iface() { return QAccessible::queryAccessibleInterface(&box); }
+
+    XpComboBox box;
+};
 
 // The text events controls send, as words: "inserted 4 text", "removed 0 text", "caret 7",
 // "selection 2-5" (its ends in order). Qt's text views put U+2029 between lines; here it is an LF,
@@ -151,12 +173,16 @@ bool accessibilityActive()
 class AccessibilityTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { mainWindow = new MainWindow; }
-    void cleanup() { delete std::exchange(mainWindow, nullptr); }
-
     void controlsSayWhatTheyAre_data();
     void controlsSayWhatTheyAre();
+    void windowsSayWhatTheyAre_data();
+    void windowsSayWhatTheyAre();
     void progressBarReportsItsValue();
+    void serverBoxReadsItsEntry();
+    void serverBoxTellsOfANewEntry_data();
+    void serverBoxTellsOfANewEntry();
+    void contactLinkIsALink();
+    void countBoxIsReadOnlyOnly();
     void windowWithoutInputRefusesActions_data();
     void windowWithoutInputRefusesActions();
     void resultViewReadsAsText_data();
@@ -221,10 +247,19 @@ void AccessibilityTest::controlsSayWhatTheyAre_data()
     QTest::newRow("progress bar") << "main"
                                   << "progressBar" << QAccessible::ProgressBar << "Настройка"
                                   << "";
+    // A group box whose caption names a control in it is not named again.
+    QTest::newRow("address group") << "main"
+                                   << "addressGroup" << QAccessible::Grouping << ""
+                                   << "";
     QTest::newRow("result group") << "main"
-                                  << "resultGroup" << QAccessible::Grouping
-                                  << "Найденная инфа о ресурсе"
+                                  << "resultGroup" << QAccessible::Grouping << ""
                                   << "";
+    QTest::newRow("settings group") << "main"
+                                    << "settingsGroup" << QAccessible::Grouping << "Настройка"
+                                    << "";
+    QTest::newRow("list group") << "editor"
+                                << "listGroup" << QAccessible::Grouping << ""
+                                << "";
     QTest::newRow("address list") << "editor"
                                   << "addressList" << QAccessible::List << "Список адресов"
                                   << "";
@@ -238,6 +273,15 @@ void AccessibilityTest::controlsSayWhatTheyAre_data()
     QTest::newRow("add button") << "editor"
                                 << "addButton" << button << "Добавить"
                                 << "";
+    QTest::newRow("editor group") << "editor"
+                                  << "editorGroup" << QAccessible::Grouping << "Редактор списка"
+                                  << "";
+    QTest::newRow("OK button") << "error"
+                               << "okButton" << button << "Ок"
+                               << "";
+    QTest::newRow("contact link") << "about"
+                                  << "contactLabel" << QAccessible::Link
+                                  << QString::fromUtf8(buildinfo::contact) << "";
 }
 
 void AccessibilityTest::controlsSayWhatTheyAre()
@@ -247,27 +291,73 @@ void AccessibilityTest::controlsSayWhatTheyAre()
     QFETCH(QAccessible::Role, role);
     QFETCH(QString, name);
     QFETCH(QString, description);
-    QAccessibleInterface *iface = interfaceOf(windowNamed(window), qPrintable(control));
+    MainWindow main;
+    QAccessibleInterface *iface = interfaceOf(windowNamed(main, window), qPrintable(control));
     QVERIFY(iface);
     QCOMPARE(iface->role(), role);
     QCOMPARE(iface->text(QAccessible::Name), name);
     QCOMPARE(iface->text(QAccessible::Description), description);
 }
 
+void AccessibilityTest::windowsSayWhatTheyAre_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("main window") << "main" << QAccessible::Window << "VelmWhoIs" << QStringList{};
+    QTest::newRow("list editor") << "editor" << QAccessible::Window << "Состав списка сканирования"
+                                 << QStringList{};
+    // Read as message boxes are, their texts when they open.
+    QTest::newRow("error window") << "error" << QAccessible::AlertMessage
+                                  << "Ошибка доступа к серверу"
+                                  << QStringList{"Ошибка доступа к серверу",
+                                                 "Причина:", "--Нет соединения с интернет",
+                                                 "--Недоступен   порт  сервера"};
+    QTest::newRow("About window") << "about" << QAccessible::AlertMessage
+                                  << "О программе  VelmWhois"
+                                  << QStringList{"Программа распространяется бесплатно"};
+}
+
+// What a window is, and the texts a reader finds among its labels, in their order.
+void AccessibilityTest::windowsSayWhatTheyAre()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, texts);
+    MainWindow main;
+    QWidget *shown = windowNamed(main, window);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(shown);
+    QTEST(iface->role(), "role");
+    QTEST(iface->text(QAccessible::Name), "name");
+    QStringList labels;
+    const std::function<void(QAccessibleInterface *)> collect = [&](QAccessibleInterface *node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface *child = node->child(i);
+            if (child->role() == QAccessible::StaticText)
+                labels << child->text(QAccessible::Name);
+            collect(child);
+        }
+    };
+    collect(iface);
+    for (const QString &text : texts)
+        QVERIFY2(labels.contains(text), qPrintable(labels.join(" | ")));
+    QCOMPARE(labels.filter(QRegularExpression("^--")), texts.filter(QRegularExpression("^--")));
+}
+
 void AccessibilityTest::progressBarReportsItsValue()
 {
-    auto *bar = findControl<CylinderProgressBar>(mainWindow, "progressBar");
-    bar->setMax(84);
-    bar->setPosition(21);
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(bar);
+    CylinderProgressBar bar;
+    bar.setMax(84);
+    bar.setPosition(21);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&bar);
     QAccessibleValueInterface *value = iface->valueInterface();
     QVERIFY(value);
     QCOMPARE(value->currentValue().toInt(), 21);
     QCOMPARE(value->minimumValue().toInt(), 0);
     QCOMPARE(value->maximumValue().toInt(), 84);
-    QCOMPARE(iface->text(QAccessible::Value), bar->displayText());
+    QCOMPARE(iface->text(QAccessible::Value), bar.displayText());
     value->setCurrentValue(50); // only the runs move it
-    QCOMPARE(bar->position(), 21);
+    QCOMPARE(bar.position(), 21);
 }
 
 void AccessibilityTest::windowWithoutInputRefusesActions_data()
@@ -280,27 +370,128 @@ void AccessibilityTest::windowWithoutInputRefusesActions_data()
 void AccessibilityTest::windowWithoutInputRefusesActions()
 {
     QFETCH(bool, inputEnabled);
-    mainWindow->bringUp();
-    mainWindow->setInputEnabled(inputEnabled);
+    MainWindow window;
+    window.bringUp();
+    window.setInputEnabled(inputEnabled);
     for (const char *name :
          {"aboutButton", "addressField", "serverBox", "listModeBox", "resultView", "saveButton"}) {
-        QAccessibleInterface *iface = interfaceOf(mainWindow, name);
+        QAccessibleInterface *iface = interfaceOf(&window, name);
         QCOMPARE(iface->state().disabled, !inputEnabled);
         QCOMPARE(iface->actionInterface()->actionNames().isEmpty(), !inputEnabled);
     }
     // Pressed as a screen reader would, with the name of the action it saw before.
-    QAccessibleInterface *about = interfaceOf(mainWindow, "aboutButton");
+    QAccessibleInterface *about = interfaceOf(&window, "aboutButton");
     about->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(mainWindow->aboutWindow()->isVisible(), inputEnabled);
+    QCOMPARE(window.aboutWindow()->isVisible(), inputEnabled);
     // Typed in: the field changes only while the window takes input.
-    QAccessibleInterface *field = interfaceOf(mainWindow, "addressField");
-    findControl<QLineEdit>(mainWindow, "addressField")->setText("example.ru");
+    QAccessibleInterface *field = interfaceOf(&window, "addressField");
+    findControl<QLineEdit>(&window, "addressField")->setText("example.ru");
     QVERIFY(field->editableTextInterface());
     field->editableTextInterface()->insertText(0, "www.");
     QCOMPARE(field->textInterface()->text(0, field->textInterface()->characterCount()),
              QString(inputEnabled ? "www.example.ru" : "example.ru"));
     // Nothing looks disabled: Qt's own enabled state is left alone.
-    QVERIFY(findControl<QWidget>(mainWindow, "aboutButton")->isEnabled());
+    QVERIFY(findControl<QWidget>(&window, "aboutButton")->isEnabled());
+}
+
+// The selected entry is the box's value and its text, as Orca reads a combo box's value.
+void AccessibilityTest::serverBoxReadsItsEntry()
+{
+    ServerBox server;
+    QAccessibleInterface *iface = server.iface();
+    QCOMPARE(iface->role(), QAccessible::ComboBox);
+    QCOMPARE(iface->text(QAccessible::Value), QString("whois.tcinet.ru"));
+    QAccessibleTextInterface *text = iface->textInterface();
+    QVERIFY(text);
+    QVERIFY(!iface->editableTextInterface());
+    QCOMPARE(text->text(0, text->characterCount()), QString("whois.tcinet.ru"));
+    QCOMPARE(text->selectionCount(), 0);
+    server.box.setCurrentIndex(0);
+    QCOMPARE(text->text(0, text->characterCount()), QString("whois.nic.ar"));
+    QCOMPARE(iface->text(QAccessible::Value), QString("whois.nic.ar"));
+}
+
+void AccessibilityTest::serverBoxTellsOfANewEntry_data()
+{
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<std::function<void(XpComboBox &)>>("change");
+    QTest::addColumn<QStringList>("told");
+    const auto key = [](Qt::Key key) {
+        return std::function([key](XpComboBox &box) { QTest::keyClick(&box, key); });
+    };
+    QTest::newRow("Down") << true << key(Qt::Key_Down) << QStringList{"whois.tcinet.ru"};
+    QTest::newRow("Up") << true << key(Qt::Key_Up) << QStringList{"whois.nic.ar"};
+    QTest::newRow("Up at the first entry") << true << std::function([](XpComboBox &box) {
+        box.setCurrentIndex(0);
+        QTest::keyClick(&box, Qt::Key_Up);
+    }) << QStringList{"whois.nic.ar"};
+    QTest::newRow("without the focus")
+        << false << std::function([](XpComboBox &box) { box.setCurrentIndex(0); }) << QStringList{};
+}
+
+// A new entry is told as the focus moving to it in the list, which Orca speaks; only while the
+// box has the focus and its list is closed.
+void AccessibilityTest::serverBoxTellsOfANewEntry()
+{
+    REQUIRE_ACCESSIBILITY_EVENTS();
+    QFETCH(bool, focused);
+    QFETCH(std::function<void(XpComboBox &)>, change);
+    ServerBox server;
+    server.box.setCurrentIndex(1);
+    QLineEdit elsewhere;
+    for (QWidget *window : std::initializer_list<QWidget *>{&server.box, &elsewhere}) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    QWidget *active = focused ? static_cast<QWidget *>(&server.box) : &elsewhere;
+    active->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(active));
+    QTRY_COMPARE(server.box.hasFocus(), focused);
+    static QStringList told;
+    static const QObject *list = nullptr;
+    told.clear();
+    list = server.box.view();
+    QVERIFY(server.iface()); // a reader told of the box has asked for it
+    // An entry of the list is no QObject of its own: its event names the list's entry.
+    const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+        QAccessibleInterface *entry =
+            event->type() == QAccessible::Focus ? event->accessibleInterface() : nullptr;
+        if (entry && entry->parent() && entry->parent()->object() == list)
+            told << entry->text(QAccessible::Name);
+    });
+    change(server.box);
+    QAccessible::installUpdateHandler(previous);
+    QTEST(told, "told");
+}
+
+// The About window's contact address is a link named by the address, and pressing it opens it.
+void AccessibilityTest::contactLinkIsALink()
+{
+    ClickLabel link;
+    link.setText("velm@velm.test");
+    int clicks = 0;
+    connect(&link, &ClickLabel::clicked, this, [&clicks] { ++clicks; });
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&link);
+    QCOMPARE(iface->role(), QAccessible::Link);
+    QCOMPARE(iface->text(QAccessible::Name), QString("velm@velm.test"));
+    QVERIFY(iface->state().focusable);
+    QAccessibleActionInterface *actions = iface->actionInterface();
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(clicks, 1);
+}
+
+// The list editor's count box only shows a number: read-only, not editable.
+void AccessibilityTest::countBoxIsReadOnlyOnly()
+{
+    MainWindow main;
+    QAccessibleInterface *iface = interfaceOf(main.listEditor(), "countField");
+    QCOMPARE(iface->role(), QAccessible::EditableText);
+    QCOMPARE(iface->text(QAccessible::Name), QString("Число адресов"));
+    QVERIFY(iface->state().readOnly);
+    QVERIFY(!iface->state().editable);
+    QVERIFY(iface->textInterface());
+    QVERIFY(!iface->editableTextInterface());
 }
 
 void AccessibilityTest::resultViewReadsAsText_data()
@@ -322,11 +513,11 @@ void AccessibilityTest::resultViewReadsAsText()
 {
     QFETCH(int, offset);
     QFETCH(QAccessible::TextBoundaryType, boundary);
-    auto *view = findControl<ResultView>(mainWindow, "resultView");
-    view->clearLines();
-    view->appendLines({"domain: example.ru",
-                       "state: \xd0\x9f\xd0\xa0\xd0\x98\xd0\x92\xd0\x95\xd0\xa2", "", "end"});
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
+    ResultView view;
+    view.clearLines();
+    view.appendLines({"domain: example.ru",
+                      "state: \xd0\x9f\xd0\xa0\xd0\x98\xd0\x92\xd0\x95\xd0\xa2", "", "end"});
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&view);
     QAccessibleTextInterface *text = iface->textInterface();
     QVERIFY(text);
     QVERIFY(!iface->editableTextInterface());
@@ -347,14 +538,14 @@ void AccessibilityTest::resultViewReadsAsText()
     QTEST(text->textAfterOffset(offset, boundary, &start, &end), "after");
 
     text->setSelection(0, 19, 32);
-    QCOMPARE(view->selectedText(), QStringLiteral("state: ПРИВЕТ"));
+    QCOMPARE(view.selectedText(), QStringLiteral("state: ПРИВЕТ"));
     int from = -1;
     int to = -1;
     text->selection(0, &from, &to);
     QCOMPARE(std::pair(from, to), std::pair(19, 32));
     text->setCursorPosition(35);
-    QCOMPARE(view->cursorPosition(), (TextPosition{3, 1}));
-    QVERIFY(!view->hasSelection());
+    QCOMPARE(view.cursorPosition(), (TextPosition{3, 1}));
+    QVERIFY(!view.hasSelection());
 }
 
 void AccessibilityTest::resultViewFindsLinesFarDown_data()
