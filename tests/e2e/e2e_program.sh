@@ -8,7 +8,10 @@
 # the program is built with, SERVERS.txt) to a loopback address of its own and /etc/nsswitch.conf lets only that file
 # answer. A scripted whois server (fakewhoisd) listens on port 43 of those addresses and records
 # every connection; the program runs on a private Xvfb without a window manager and is driven with
-# xdotool. Saved listings are compared byte for byte with what the server sent.
+# xdotool. Saved listings are compared byte for byte with what the server sent. Where a whois
+# server's name is made dead, the program asks the registry over RDAP: a scripted HTTPS server
+# (fakerdapd.py) answers as the registries' service, with a certificate of a test authority that
+# only this namespace trusts, and logs every connection it takes.
 #
 # There is no window manager: windows stand where the program puts them, the keyboard focus moves
 # only when the test moves it (xdotool windowfocus), and a window is closed as a window manager
@@ -26,7 +29,7 @@ if [ "${1:-}" != --inside ]; then
         echo "usage: $0 PROGRAM FAKEWHOISD XTOOL SERVERS.txt WORKDIR" >&2
         exit 2
     fi
-    for tool in Xvfb xdotool unshare ip mount getent awk cmp od iconv timeout; do
+    for tool in Xvfb xdotool unshare ip mount getent awk cmp od iconv timeout openssl python3; do
         command -v "$tool" >/dev/null || skip "$tool is not installed"
     done
     if unshare --net --mount true 2>/dev/null; then
@@ -217,6 +220,8 @@ if ! wait_for 10 test -e "$work/server.ready"; then
     cat "$work/server.err"
     exit 1
 fi
+mkdir -p "$work/rdap"
+start_rdap_server "$work/rdap"
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset \
     3>"$work/display" 2>"$work/xvfb.log" &
@@ -235,6 +240,7 @@ export DISPLAY
     export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8 NO_AT_BRIDGE=1
     unset XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_QPA_PLATFORMTHEME SESSION_MANAGER
     unset DBUS_SESSION_BUS_ADDRESS QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+    unset https_proxy HTTPS_PROXY http_proxy HTTP_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
     exec "$program"
 ) >"$work/program.log" 2>&1 &
 program_pid=$!
@@ -336,20 +342,24 @@ save_listing() {
     fi
 }
 
-# click_until_connection WHAT WINDOW X Y: clicks a button until the server sees a new connection.
-# Used where the main window is enabled again by its 110 ms poller: a click on a disabled window is
-# dropped, not queued, so repeating it is safe, and the pause between tries is far longer than a
-# run needs to make its first connection.
-click_until_connection() {
-    local what=$1 base try
-    base=$(connections)
+# click_until WHAT COUNT AWAITED WINDOW X Y: clicks a button until COUNT (a command that prints a
+# number) grows; AWAITED says what is missing when it never does. Used where the main window is
+# enabled again by its 110 ms poller: a click on a disabled window is dropped, not queued, so
+# repeating it is safe, and the pause between tries is far longer than a run needs to make its
+# first connection.
+click_until() {
+    local what=$1 count=$2 base try
+    base=$($count)
     for try in 1 2 3 4 5 6; do
-        click "$2" "$3" "$4"
-        wait_for 2 connection_count_is $((base + 1)) && return 0
+        click "$4" "$5" "$6"
+        wait_for 2 eval '[ "$($count)" -gt "$base" ]' && return 0
     done
-    fail "$what: still no connection to the server after $try clicks"
+    fail "$what: still no $3 after $try clicks"
     return 1
 }
+
+# click_until_connection WHAT WINDOW X Y: clicks a button until the server sees a new connection.
+click_until_connection() { click_until "$1" connections "connection to the server" "${@:2}"; }
 
 # expect_no_connection WHAT SECONDS: the server sees nothing new for that long.
 expect_no_connection() {
@@ -364,6 +374,20 @@ expect_no_connection() {
 # in settingsGroup (8,352).
 single_button=(24 16) save_button=(64 16) compose_button=(120 16) list_button=(160 16)
 about_button=(216 16) address_field=(40 66) list_box=(24 96) scan_box=(24 408)
+
+# open_list_editor: clicks the compose button until the list editor shows (the button is enabled
+# by the mode poller's next tick); the editor's window is then in `editor`, which stays empty when
+# it never came.
+open_list_editor() {
+    local try
+    editor=""
+    for try in 1 2 3 4 5 6; do
+        click "$main" "${compose_button[@]}"
+        wait_for 2 eval 'editor=$(visible_named "^Состав списка сканирования$" | head -1); [ -n "$editor" ]' &&
+            return 0
+    done
+    return 1
+}
 
 set_address() { # set_address TEXT: replaces the address field's text
     click "$main" "${address_field[@]}"
@@ -529,12 +553,7 @@ umount "$work/fulldisk"
 # ---------------------------------------------------------------------------------------------
 note "list mode (ticked over scan-all): addresses composed in the list editor"
 click "$main" "${list_box[@]}" # "Использовать список адресов для проверки"
-editor=""
-# The compose button is enabled by the mode poller's next tick.
-for try in 1 2 3 4 5 6; do
-    click "$main" "${compose_button[@]}"
-    wait_for 2 eval 'editor=$(visible_named "^Состав списка сканирования$" | head -1); [ -n "$editor" ]' && break
-done
+open_list_editor
 if [ -z "$editor" ]; then
     fail "list mode: the list editor did not come up"
     describe_screen
@@ -658,6 +677,241 @@ wait_for 20 connection_count_is $((base + 1)) || fail "empty address: no connect
 expect_query $((base + 1)) '\r\n'
 reply_lines "$(conn_file $((base + 1)) out)" >"$work/expected-empty-address"
 save_listing reset-again "$work/expected-empty-address" as-offered
+
+# ---------------------------------------------------------------------------------------------
+# RDAP where port 43 has closed. The registry of .google (pubapi.registry.google in the program's
+# bootstrap) is the scripted RDAP server, and the first label of the name asked chooses its answer
+# (fakerdapd.py). Its whois server, whois.nic.google, is made dead as it is in the world: its name
+# is taken out of the name table.
+
+rdap_log=$work/rdap/rdap.log
+rdap_url=https://pubapi.registry.google/rdap/domain
+server_box=(331 378) # the server box, at 200,16 in settingsGroup (8,352)
+error_title="^Ошибка доступа к серверу$"
+version=$("$program" --version | awk '{ print $NF }')
+
+# name_table [NAME=ADDRESS | NAME=]...: the namespace's names from now on: every server of the
+# list at its scripted whois server and the registry's RDAP service at 127.0.0.1, but each NAME
+# given at ADDRESS instead, or with none at no address at all. Written in place: /etc/hosts is
+# bound to this very file.
+name_table() {
+    local -A at
+    local name change
+    for name in "${!address_of[@]}"; do at[$name]=${address_of[$name]}; done
+    at[pubapi.registry.google]=127.0.0.1
+    for change; do at[${change%%=*}]=${change#*=}; done
+    {
+        echo "127.0.0.1 localhost"
+        for name in "${!at[@]}"; do
+            [ -z "${at[$name]}" ] || echo "${at[$name]} $name"
+        done
+    } >"$work/hosts"
+}
+
+# select_server NAME: NAME chosen in the server box as a user does: the list opened with a click,
+# the name typed (the list's keyboard search), Return.
+select_server() {
+    click "$main" "${server_box[@]}"
+    sleep 0.3
+    type_text "$1"
+    xdotool key Return
+    sleep 0.2
+}
+
+# What the RDAP server logged: rdap_count connection|request, how many so far; rdap_mark, the
+# counts from which expect_rdap WHAT connection|request ITEM... looks: exactly those connections
+# (ADDRESS:PORT) or requests (ADDRESS:PORT PATH) came since.
+rdap_count() { grep -c "^$1 " "$rdap_log"; }
+declare -A rdap_seen
+rdap_mark() { rdap_seen=([connection]=$(rdap_count connection) [request]=$(rdap_count request)); }
+expect_rdap() {
+    local got want
+    got=$(grep "^$2 " "$rdap_log" | tail -n +$((rdap_seen[$2] + 1)) |
+        awk '$1 == "request" { print $2, $3; next } { print $2 }')
+    want=$(printf '%s\n' "${@:3}")
+    [ "$got" = "$want" ] ||
+        fail "$1: the RDAP server saw the ${2}s [$(echo $got)], not [$(echo $want)]"
+}
+
+# rdap_reply NAME LINE...: the reply the program makes of the registry's answer for NAME (into
+# WORK/rdap/reply-NAME): the line that names what was asked, then LINE..., each ended by a line
+# feed as a reply's lines are.
+rdap_reply() {
+    {
+        printf '%% RDAP %s/%s\n' "$rdap_url" "$1"
+        printf '%s\n' "${@:2}"
+    } >"$work/rdap/reply-$1"
+}
+
+# dismiss_error_window WHAT SECONDS: the error window comes up within SECONDS, and 'Ок' hides it.
+dismiss_error_window() {
+    local error=""
+    wait_for "$2" eval 'error=$(visible_named "$error_title" | head -1); [ -n "$error" ]' || {
+        fail "$1: the error window did not come up"
+        describe_screen
+        return 1
+    }
+    click "$error" 25 72 # "Ок", at 5,56
+    wait_for 5 eval '! visible_named "$error_title" | grep -q .' ||
+        fail "$1: 'Ок' did not hide the error window"
+}
+
+expect_no_error_window() { # expect_no_error_window WHAT
+    visible_named "$error_title" | grep -q . || return 0
+    fail "$1: the error window came up"
+    dismiss_error_window "$1" 1
+}
+
+rdap_reply registered.google "Domain Name: registered.google" \
+    "Registry Domain ID: 2C1F5A0B7-GOOGLE" "Updated Date: 2026-01-12T09:30:00Z" \
+    "Creation Date: 2019-05-08T16:21:07Z" "Registry Expiry Date: 2027-05-08T16:21:07Z" \
+    "Registrar: Регистратор Пример" "Registrar IANA ID: 1234" \
+    "Registrar Abuse Contact Email: abuse@registrar.test" \
+    "Domain Status: clientTransferProhibited https://icann.org/epp#clientTransferProhibited" \
+    "Domain Status: ok https://icann.org/epp#ok" "Registrant Name: [REDACTED]" \
+    "Registrant State/Province: Москва" "Registrant Country: RU" \
+    "Name Server: ns1.registrar.test" "Name Server: ns2.registrar.test" "DNSSEC: unsigned" \
+    "%" "% Terms of Service" "% Queries are limited per network."
+rdap_reply missing.google "% The registry holds no domain of this name (HTTP 404 Not Found)."
+rdap_reply limited.google "% The registry takes no more queries for now; it asks to wait 120 \
+seconds (HTTP 429 Too Many Requests)."
+
+note "RDAP: the selected whois.nic.google does not resolve: the registry answers, 404 and 429 too"
+name_table whois.nic.google=
+getent hosts whois.nic.google >/dev/null && fail "whois.nic.google still resolves"
+select_server whois.nic.google
+shot rdap-server-selected
+for address in registered.google missing.google limited.google; do
+    rdap_mark
+    base=$(connections)
+    set_address $address
+    click "$main" "${single_button[@]}"
+    wait_for 20 eval '[ "$(rdap_count request)" -gt "${rdap_seen[request]}" ]' ||
+        fail "RDAP $address: no request came to the registry"
+    reply_lines "$work/rdap/reply-$address" >"$work/expected-rdap-$address"
+    save_listing "rdap-$address" "$work/expected-rdap-$address"
+    expect_no_error_window "RDAP $address"
+    expect_rdap "RDAP $address" request "127.0.0.1:443 /rdap/domain/$address"
+    [ "$(connections)" = "$base" ] ||
+        fail "RDAP $address: $(conn_host "$(connections)") was asked over port 43, not the dead whois.nic.google"
+done
+grep '^request ' "$rdap_log" | tail -1 | grep -q " User-Agent: VelmWhois/$version$" ||
+    fail "RDAP: the request did not name VelmWhois/$version: $(grep '^request ' "$rdap_log" | tail -1)"
+
+# rdap_failure WHAT ADDRESS SECONDS [SERVER [asked]]: a single lookup of ADDRESS fails within
+# SECONDS: the error window, and the view left empty. The RDAP server took one connection on
+# SERVER (ADDRESS:PORT), and a request on it when "asked"; with no SERVER, none.
+rdap_failure() {
+    rdap_mark
+    set_address "$2"
+    click "$main" "${single_button[@]}"
+    dismiss_error_window "RDAP, $1" "$3" || return
+    save_listing "rdap-$2" "$work/expected-nothing"
+    expect_rdap "RDAP, $1" connection ${4:+"$4"}
+    expect_rdap "RDAP, $1" request ${5:+"$4 /rdap/domain/$2"}
+}
+
+note "RDAP: a failed exchange fails the query: the error window, and nothing appended"
+: >"$work/expected-nothing" # the run cleared the view
+rdap_failure "a domain without a service" example.ru 10
+rdap_failure "a body that is not JSON" html.google 20 127.0.0.1:443 asked
+rdap_failure "a body past the bound" huge.google 20 127.0.0.1:443 asked
+rdap_failure "a redirect to plain HTTP" to-http.google 20 127.0.0.1:443 asked
+name_table whois.nic.google= pubapi.registry.google=127.0.0.2 # where an untrusted authority signed
+rdap_failure "a certificate of an untrusted authority" registered.google 20 127.0.0.2:443
+name_table whois.nic.google=
+rdap_failure "a body stalling past 30 s" stall.google 45 127.0.0.1:443 asked
+
+note "RDAP: where port 43 answers, its reply stands and no HTTPS connection is made"
+name_table
+rdap_mark
+base=$(connections)
+set_address registered.google
+click "$main" "${single_button[@]}"
+wait_for 20 connection_count_is $((base + 1)) || fail "port 43 answering: no connection"
+[ "$(conn_host $((base + 1)))" = whois.nic.google ] ||
+    fail "port 43 answering: $(conn_host $((base + 1))) was asked, not whois.nic.google"
+expect_query $((base + 1)) 'registered.google\r\n'
+reply_lines "$(conn_file $((base + 1)) out)" >"$work/expected-port-43"
+save_listing rdap-port-43 "$work/expected-port-43"
+expect_rdap "port 43 answering" connection
+
+note "RDAP: scan-all goes on past a dead name, a refused connection and a reset, the registry asked once"
+# Nothing listens at 127.0.9.9.
+for i in "${!servers[@]}"; do
+    case ${servers[i]} in
+    whois.nic.google) dead=$i ;;
+    whois.identitydigital.services) refusing=$i ;;
+    whois.nic.gov) resetting=$i ;;
+    esac
+done
+name_table whois.nic.google= whois.identitydigital.services=127.0.9.9
+reply whois.nic.gov registered.google reset '%% dropped with the reset\r\n'
+click "$main" "${scan_box[@]}"
+set_address registered.google
+rdap_mark
+base=$(connections)
+click "$main" "${single_button[@]}"
+asked=$((${#servers[@]} - 2))
+wait_for 180 connection_count_is $((base + asked)) ||
+    fail "scan-all past dead servers: only $(($(connections) - base)) of $asked servers were asked"
+n=$base
+for i in "${!servers[@]}"; do
+    printf '%s   %d\r\n\r\n' "${servers[i]}" "$i"
+    if [ "$i" != "$dead" ] && [ "$i" != "$refusing" ]; then
+        n=$((n + 1))
+        [ -f "$(conn_file $n out)" ] || break
+        [ "$(conn_host $n)" = "${servers[i]}" ] ||
+            fail "scan-all past dead servers: connection $((n - base)) asked $(conn_host $n), not ${servers[i]}"
+    fi
+    if [ "$i" = "$dead" ] || [ "$i" = "$refusing" ] || [ "$i" = "$resetting" ]; then
+        printf '%% RDAP %s/registered.google\r\n' "$rdap_url"
+    else
+        first_reply_line "$(conn_file $n out)"
+    fi
+    printf '\r\n'
+done >"$work/expected-rdap-scan"
+save_listing rdap-scan-all "$work/expected-rdap-scan"
+expect_no_error_window "scan-all past dead servers"
+[ "$(connections)" = $((base + asked)) ] ||
+    fail "scan-all past dead servers: $(($(connections) - base)) connections, expected $asked"
+expect_rdap "scan-all past dead servers" request "127.0.0.1:443 /rdap/domain/registered.google"
+rm "$work/replies/whois.nic.gov/registered.google.reset"
+
+note "RDAP: a list run on the dead whois.nic.google, every address answered by the registry"
+name_table whois.nic.google=
+click "$main" "${list_box[@]}" # scan-all goes off with it
+if open_list_editor; then
+    for _ in 1 2 3 4; do # the four addresses of the list mode phase
+        click "$editor" 60 32 # the first row of the list, at 8,16 in listGroup (8,8)
+        sleep 0.2 # the selection mirror's 50 ms tick
+        click "$editor" 250 346 # "Удалить", at 192,48 in editorGroup (0,280) of listGroup
+    done
+    for address in registered.google missing.google; do
+        click "$editor" 60 318
+        type_text "$address"
+        click "$editor" 250 318
+    done
+    "$xtool" close "$editor"
+    wait_for 5 eval '! visible_named "^Состав списка сканирования$" | grep -q .' ||
+        fail "RDAP list run: the list editor did not close"
+else
+    fail "RDAP list run: the list editor did not come up"
+fi
+rdap_mark
+base=$(connections)
+click_until "RDAP list run" "rdap_count request" "request to the registry" "$main" "${list_button[@]}"
+wait_for 20 eval '[ "$(rdap_count request)" -ge $((rdap_seen[request] + 2)) ]' ||
+    fail "RDAP list run: $(($(rdap_count request) - rdap_seen[request])) of 2 addresses were asked"
+for address in missing.google registered.google; do
+    printf '%s\r\n' "$address"
+    reply_lines_spaced "$work/rdap/reply-$address"
+done >"$work/expected-rdap-list"
+save_listing rdap-list "$work/expected-rdap-list"
+expect_no_error_window "RDAP list run"
+expect_rdap "RDAP list run" request "127.0.0.1:443 /rdap/domain/missing.google" \
+    "127.0.0.1:443 /rdap/domain/registered.google"
+[ "$(connections)" = "$base" ] || fail "RDAP list run: a whois connection was made"
 
 # ---------------------------------------------------------------------------------------------
 note "closing the main window ends the program"

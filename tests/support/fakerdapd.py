@@ -3,10 +3,14 @@
 
 fakerdapd.py CERT KEY UNTRUSTED_CERT UNTRUSTED_KEY PROXY_LOG
 
-Serves HTTPS on 443 with CERT (trusted inside the test's namespace) and on 8443 with
-UNTRUSTED_CERT, plain HTTP on 80, and an HTTP CONNECT proxy on 3128 that writes each tunnel's
-target to PROXY_LOG. The first path segment chooses the behaviour; the rest is RDAP's
-domain/NAME. Prints "ready" once every port listens.
+Serves HTTPS on 127.0.0.1:443 with CERT (trusted inside the test's namespace) and on
+127.0.0.1:8443 and 127.0.0.2:443 with UNTRUSTED_CERT, plain HTTP on 80, and an HTTP CONNECT
+proxy on 3128 that writes each tunnel's target to PROXY_LOG. The first path segment chooses the
+behaviour; the rest is RDAP's domain/NAME. A registry's own path, rdap/domain/NAME, is steered by
+the first label of NAME where that label names a behaviour (missing.google answers 404), and
+registered.NAME gets a registry's full answer: a program asks only the URL its bootstrap gives.
+Prints "ready" once every port listens, then a line for each connection taken ("connection
+ADDRESS:PORT") and each request ("request ADDRESS:PORT PATH User-Agent: AGENT").
 """
 import http.server
 import json
@@ -17,6 +21,13 @@ import sys
 import threading
 import time
 
+log_lock = threading.Lock()
+
+
+def log(line):
+    with log_lock:
+        print(line, flush=True)
+
 
 def rdap_domain(name, handler):
     # The request's own headers come back as remarks, so that a test can check them.
@@ -25,6 +36,48 @@ def rdap_domain(name, handler):
         "ldhName": name,
         "remarks": [{"description": [handler.headers.get("User-Agent", ""),
                                      handler.headers.get("Accept", "")]}],
+    }
+
+
+def registry_domain(name):
+    # Shaped as generic-domain registries answer (RFC 9083 and ICANN's response profile), with
+    # text that is not ASCII and a redacted contact, so that a test sees every kind of line the
+    # program makes of one.
+    return {
+        "objectClassName": "domain",
+        "handle": "2C1F5A0B7-GOOGLE",
+        "ldhName": name,
+        "status": ["client transfer prohibited", "active"],
+        "events": [
+            {"eventAction": "registration", "eventDate": "2019-05-08T16:21:07Z"},
+            {"eventAction": "expiration", "eventDate": "2027-05-08T16:21:07Z"},
+            {"eventAction": "last changed", "eventDate": "2026-01-12T09:30:00Z"},
+        ],
+        "entities": [{
+            "objectClassName": "entity",
+            "roles": ["registrar"],
+            "publicIds": [{"type": "IANA Registrar ID", "identifier": "1234"}],
+            "vcardArray": ["vcard", [["version", {}, "text", "4.0"],
+                                     ["fn", {}, "text", "Регистратор Пример"]]],
+            "entities": [{
+                "objectClassName": "entity",
+                "roles": ["abuse"],
+                "vcardArray": ["vcard", [["version", {}, "text", "4.0"],
+                                         ["email", {}, "text", "abuse@registrar.test"]]],
+            }],
+        }, {
+            "objectClassName": "entity",
+            "roles": ["registrant"],
+            "vcardArray": ["vcard", [["version", {}, "text", "4.0"], ["fn", {}, "text", ""],
+                                     ["adr", {"cc": "RU"}, "text",
+                                      ["", "", "", "", "Москва", "", ""]]]],
+        }],
+        "redacted": [{"name": {"type": "Registrant Name"}, "method": "emptyValue"}],
+        "nameservers": [{"objectClassName": "nameserver", "ldhName": "ns1.registrar.test"},
+                        {"objectClassName": "nameserver", "ldhName": "ns2.registrar.test"}],
+        "secureDNS": {"delegationSigned": False},
+        "notices": [{"title": "Terms of Service",
+                     "description": ["Queries are limited per network."]}],
     }
 
 
@@ -62,9 +115,15 @@ class Rdap(http.server.BaseHTTPRequestHandler):
             time.sleep(pause)
 
     def do_GET(self):
+        host, port = self.server.server_address[:2]
+        log(f"request {host}:{port} {self.path} User-Agent: {self.headers.get('User-Agent', '')}")
         parts = self.path.split("/")
         kind, name = parts[1], parts[-1]
-        if kind == "rdap":
+        if kind == "rdap" and parts[2:3] == ["domain"] and name.split(".")[0] in behaviours:
+            kind = name.split(".")[0]
+        if kind == "registered":
+            self.send_json(200, registry_domain(name))
+        elif kind == "rdap":
             self.send_json(200, rdap_domain(name, self))
         elif kind == "missing":
             self.send_json(404, {"errorCode": 404, "title": "Not Found"})
@@ -80,9 +139,11 @@ class Rdap(http.server.BaseHTTPRequestHandler):
         elif kind == "loop":
             self.redirect(self.path)
         elif kind == "stall":
-            self.stream([b'{"ldhName": ', b'"' + name.encode() + b'"}'], pause=5)
+            # Longer than any client's limit on a silence, the program's 30 s too.
+            self.stream([b'{"ldhName": ', b'"' + name.encode() + b'"}'], pause=40)
         elif kind == "huge":
-            self.stream([b" " * 65536] * 32 + [b"{}"])
+            # Past the program's bound of 16 MiB.
+            self.stream([b" " * 65536] * 17 * 16 + [b"{}"])
         elif kind == "huge-declared":
             self.stream([b"{}"], length=2 * 1024 * 1024)
         elif kind == "html":
@@ -95,16 +156,34 @@ class Rdap(http.server.BaseHTTPRequestHandler):
             self.send_json(400, {"errorCode": 400, "title": "Unknown test path"})
 
 
+# What a request may steer by the first label of its domain name.
+behaviours = {"registered", "missing", "limited", "refused", "hop", "to-http", "loop", "stall",
+              "huge", "huge-declared", "html"}
+
+
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
+    # Every connection is told, also one whose TLS handshake then fails: a test sees whether a
+    # client came at all.
+    def get_request(self):
+        connection, peer = self.socket.accept()
+        host, port = self.server_address[:2]
+        log(f"connection {host}:{port}")
+        return self.secure(connection), peer
 
-def https_server(port, cert, key):
-    server = Server(("127.0.0.1", port), Rdap)
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
-    return server
+    def secure(self, connection):
+        return connection
+
+
+class HttpsServer(Server):
+    def __init__(self, address, cert, key):
+        super().__init__(address, Rdap)
+        self.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        self.context.load_cert_chain(cert, key)
+
+    def secure(self, connection):
+        return self.context.wrap_socket(connection, server_side=True)
 
 
 def pipe(one, other):
@@ -141,7 +220,9 @@ class Proxy(http.server.BaseHTTPRequestHandler):
 def main():
     cert, key, untrusted_cert, untrusted_key, proxy_log = sys.argv[1:6]
     Proxy.log_path = proxy_log
-    servers = [https_server(443, cert, key), https_server(8443, untrusted_cert, untrusted_key),
+    servers = [HttpsServer(("127.0.0.1", 443), cert, key),
+               HttpsServer(("127.0.0.1", 8443), untrusted_cert, untrusted_key),
+               HttpsServer(("127.0.0.2", 443), untrusted_cert, untrusted_key),
                Server(("127.0.0.1", 80), Rdap), Server(("127.0.0.1", 3128), Proxy)]
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()
