@@ -102,6 +102,8 @@ echo "Depends: $depends"
 echo "Recommends: $recommends"
 grep -qw 'fonts-liberation2' <<<"$depends" || fail "Depends lacks the font the layout is made for"
 grep -qw 'qt6-translations-l10n' <<<"$depends, $recommends" || fail "Qt's translations are not declared"
+grep -qw 'libcurl4' <<<"$depends" || fail "Depends lacks libcurl, which the RDAP module loads"
+grep -qw 'ca-certificates' <<<"$depends, $recommends" || fail "the trust store RDAP checks against is not declared"
 
 if [ ${#failures[@]} -gt 0 ]; then
     echo
