@@ -75,15 +75,15 @@ public:
     }
 };
 
-const std::string reply(1024, 'a');
+const std::string Reply(1024, 'a');
 
 template <typename Ask> void measureQuery(benchmark::State &state, Ask ask)
 {
-    const testsupport::FakeWhoisServer server(testsupport::replyThenClose(reply));
+    const testsupport::FakeWhoisServer server(testsupport::replyThenClose(Reply));
     lookup::WhoisClient whois;
     whois.port = server.port();
     for (auto _ : state)
-        if (ask(whois, "127.0.0.1", "example.app").size() != reply.size())
+        if (ask(whois, "127.0.0.1", "example.app").size() != Reply.size())
             state.SkipWithError("short reply");
 }
 
