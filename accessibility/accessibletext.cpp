@@ -261,7 +261,7 @@ QString ResultViewText::around(int offset, QAccessible::TextBoundaryType boundar
     }
     const TextPosition at = view_->positionOfOffset(offset);
     const int lineStart = offset - int(at.column);
-    QString line = view_->shownLine(at.line);
+    QString line = shownLine(at.line);
     std::pair<qsizetype, qsizetype> piece{0, line.size()};
     switch (boundaryType) {
     case QAccessible::CharBoundary:
@@ -284,6 +284,20 @@ QString ResultViewText::around(int offset, QAccessible::TextBoundaryType boundar
     *startOffset = lineStart + int(piece.first);
     *endOffset = lineStart + int(piece.second);
     return line.mid(piece.first, piece.second - piece.first);
+}
+
+// A reader asks of the same line row after row: a megabyte line is decoded once, not for every
+// row. Lines are only ever added after the last, so the line is the same while the view holds
+// as many lines and characters as when it was decoded, but for a new reply of the same size.
+const QString &ResultViewText::shownLine(qsizetype line) const
+{
+    const Decoded now{line, view_->shownLineCount(), view_->characterCount(), {}};
+    if (decoded_.line != now.line || decoded_.lines != now.lines ||
+        decoded_.characters != now.characters) {
+        decoded_ = now;
+        decoded_.text = view_->shownLine(line);
+    }
+    return decoded_.text;
 }
 
 // The rows are as wide as the viewport leaves room inside a text document's margin.

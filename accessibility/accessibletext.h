@@ -99,6 +99,14 @@ private:
     QString around(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                    int *endOffset) const;
     int rowWidth() const;
+    const QString &shownLine(qsizetype line) const;
 
     ResultView *view_;
+    struct Decoded {
+        qsizetype line = -1;
+        qsizetype lines = 0;
+        qsizetype characters = 0;
+        QString text;
+    };
+    mutable Decoded decoded_;
 };

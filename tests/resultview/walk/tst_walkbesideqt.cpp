@@ -330,6 +330,14 @@ public:
         QEventLoop loop;
         loop_ = &loop;
         QTimer::singleShot(0, &loop, [this] { next(); });
+        // A view's own timer may start a drag once the button is up (QPlainTextEdit's
+        // scrolling while dragging does): no release would end it.
+        QTimer stray;
+        QObject::connect(&stray, &QTimer::timeout, [this] {
+            if (actions_.empty() && side_->findChild<QDrag *>())
+                QDrag::cancel();
+        });
+        stray.start(200);
         deadline_.start();
         loop.exec();
         return ok_;
