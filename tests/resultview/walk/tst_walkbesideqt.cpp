@@ -482,6 +482,10 @@ public:
                 const QStringList aspects = differing(ours, qts);
                 if (aspects.isEmpty())
                     continue;
+                // A step may also take the views past the first cut of a long line.
+                if (const QString past = QStringLiteral(", past the first cut of a long line");
+                    !episode.back().stepClass.endsWith(past) && pastTheFirstCut(sides))
+                    episode.back().stepClass += past;
                 record(episode, aspects, ours, qts, findings);
                 break; // the views parted: a fresh pair walks on
             }
