@@ -39,12 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     FuzzInput in(data, size);
     const int perRow = 1 + int(in.byte() % 80);
+    // A reply's lines take turns from a few kinds, so that a short input makes many blocks.
+    std::vector<std::string> kinds(1 + in.byte() % 4);
+    for (std::string &kind : kinds) {
+        kind = in.line();
+        std::erase(kind, '\n');
+    }
     LineStore lines;
     std::vector<int> model;
-    const unsigned count = in.number(1500);
+    const unsigned count = in.number(3000);
     for (unsigned i = 0; i < count; ++i) {
-        std::string line = in.line();
-        std::erase(line, '\n');
+        const std::string &line = kinds[i % kinds.size()];
         lines.append(line);
         model.push_back(modelEstimate(line, perRow));
     }

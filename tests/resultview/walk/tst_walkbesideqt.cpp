@@ -74,8 +74,7 @@ struct Step {
     QString stepClass;
 };
 
-// Long enough for the gestures of one step, short beside a double-click's interval: a triple
-// click across two steps is one in both views, a Pause step lets every such timer run out.
+// The double-click interval, and a wait longer than it: a Pause step, and a press held.
 constexpr int Interval = 400;
 constexpr int PauseLength = Interval + 150;
 // The most a point lies outside the view: both views can reach it on the screen.
@@ -473,6 +472,8 @@ public:
             Sides sides(text_.lines);
             if (!sides.ready())
                 return false;
+            for (QElapsedTimer &t : sinceDoubleClick_)
+                t.invalidate();
             for (int n = 0; n < EpisodeSteps && steps > 0; ++n, --steps) {
                 episode.append(generate(sides));
                 State ours;
@@ -831,6 +832,12 @@ private:
     bool playOn(Sides &sides, int i, const Step &s, State &state)
     {
         QAbstractScrollArea *side = sides.side(i);
+        // The steps of the two views take turns, so that a view waits for the other's step
+        // between two of its own: after a double-click, each waits out the interval in which a
+        // third click would make a triple click, however long the other's step took.
+        if (sinceDoubleClick_[i].isValid() && sinceDoubleClick_[i].elapsed() < PauseLength)
+            QTest::qWait(int(PauseLength - sinceDoubleClick_[i].elapsed()));
+        sinceDoubleClick_[i].invalidate();
         side->setFocus();
         QClipboard *clipboard = QGuiApplication::clipboard();
         clipboard->clear(QClipboard::Selection);
@@ -838,6 +845,8 @@ private:
         State after;
         if (input(p, sides, side, s) && !p.play(&after.dragged))
             return false;
+        if (s.kind == Kind::DoubleClick || s.kind == Kind::DoubleClickDrag)
+            sinceDoubleClick_[i].start();
         const QString dragged = after.dragged;
         after = i == 0 ? sides.stateOfView() : sides.stateOfEdit();
         after.dragged = dragged;
@@ -871,6 +880,8 @@ private:
         Sides sides(text_.lines);
         if (!sides.ready())
             return false;
+        for (QElapsedTimer &t : sinceDoubleClick_)
+            t.invalidate();
         for (qsizetype n = 0; n < steps.size(); ++n) {
             if (!play(sides, steps[n], ours, qts))
                 return false;
@@ -928,6 +939,7 @@ private:
     const Text &text_;
     quint32 seed_;
     std::mt19937 random_;
+    QElapsedTimer sinceDoubleClick_[2];
 };
 
 QString report(const Finding &f)
