@@ -8,16 +8,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <numeric>
 #include <vector>
 
 namespace {
 
-void check(bool holds)
+// A broken promise ends the run, naming the line of the check.
+void check(bool holds, int line = __builtin_LINE())
 {
-    if (!holds)
+    if (!holds) {
+        std::fprintf(stderr, "fuzz_rowcount.cpp:%d: the check failed\n", line);
         std::abort();
+    }
 }
 
 // The rows RowCount counts for a line that it was not told of.

@@ -179,10 +179,12 @@ std::pair<qsizetype, qint64> RowCount::lineAt(qint64 row)
     if (count_ == 0)
         return {0, 0};
     // Counted from its characters, a block may take fewer rows than its bytes promised, and the
-    // row then lies in a block after it: the block is looked for again until it is one counted.
+    // row then lies in a block after it, or more, and a row past the end then lies further on:
+    // the block is looked for again until it is one counted.
+    const qint64 asked = row;
     std::size_t block = 0;
     for (;;) {
-        row = std::clamp<qint64>(row, 0, total() - 1);
+        row = std::clamp<qint64>(asked, 0, total() - 1);
         block = blockAt(row);
         if (opened_[block])
             break;

@@ -30,6 +30,7 @@ class RowCountTest : public QObject {
 private slots:
     void rowsAndLinesAgree_data();
     void rowsAndLinesAgree();
+    void aRowPastTheEndIsOnTheLastLine();
     void countsNoMoreOnceLookupsOpenedEveryBlock_data();
     void countsNoMoreOnceLookupsOpenedEveryBlock();
 };
@@ -81,6 +82,19 @@ void RowCountTest::rowsAndLinesAgree()
         QCOMPARE(count.lineAt(first + rowsPerLine - 1), std::make_pair(l, first));
     }
     QCOMPARE(count.total(), qint64(lines.count()) * rowsPerLine);
+}
+
+// Empty lines among lines of two rows: the bytes of a block promise fewer rows than it takes.
+void RowCountTest::aRowPastTheEndIsOnTheLastLine()
+{
+    LineStore lines;
+    for (qsizetype i = 0; i < Blocks * Step; ++i)
+        lines.append(i % 2 == 0 ? std::string() : std::string(20, 'a'));
+    RowCount count;
+    count.reset(&lines, lines.count(), 10);
+    const auto [line, first] = count.lineAt(qint64(1) << 40);
+    QCOMPARE(line, lines.count() - 1);
+    QCOMPARE(first + 2, count.total());
 }
 
 // Each row: the first block a lookup opens (every one after it too), and what countMore(0), then
