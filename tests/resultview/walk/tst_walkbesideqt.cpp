@@ -474,6 +474,7 @@ public:
                 return false;
             for (QElapsedTimer &t : sinceDoubleClick_)
                 t.invalidate();
+            unit_.clear();
             for (int n = 0; n < EpisodeSteps && steps > 0; ++n, --steps) {
                 episode.append(generate(sides));
                 State ours;
@@ -575,11 +576,17 @@ private:
         if (c.positionInBlock() == c.block().length() - 1 &&
             p.x() > sides.edit->cursorRect(c).right())
             return QStringLiteral("past the end of a line");
-        const QTextCursor selection = sides.edit->textCursor();
-        if (selection.hasSelection() && c.position() >= selection.selectionStart() &&
-            c.position() <= selection.selectionEnd())
+        if (inSelection(sides, t))
             return QStringLiteral("in the selection");
         return QStringLiteral("on the text");
+    }
+
+    static bool inSelection(Sides &sides, const Target &t)
+    {
+        const QTextCursor c = sides.edit->cursorForPosition(sides.resolve(t));
+        const QTextCursor selection = sides.edit->textCursor();
+        return selection.hasSelection() && c.position() >= selection.selectionStart() &&
+               c.position() <= selection.selectionEnd();
     }
 
     static QString whereName(const Target &t)
@@ -730,6 +737,16 @@ private:
             }
             if (sides.edit->textCursor().hasSelection())
                 s.stepClass += QStringLiteral(", with a selection");
+            // QPlainTextEdit keeps a double or triple click's unit until a press outside its
+            // selection.
+            if (!unit_.isEmpty() && (s.kind == Kind::ShiftClick || s.kind == Kind::Drag))
+                s.stepClass += QStringLiteral(", since a ") + unit_;
+            if (s.kind == Kind::DoubleClick || s.kind == Kind::DoubleClickDrag)
+                unit_ = QStringLiteral("double-click");
+            else if (s.kind == Kind::TripleClick || s.kind == Kind::TripleClickDrag)
+                unit_ = QStringLiteral("triple-click");
+            else if (s.kind != Kind::ShiftClick && !inSelection(sides, s.at))
+                unit_.clear();
             if (sides.edit->verticalScrollBar()->value() > 0)
                 s.stepClass += QStringLiteral(", scrolled");
         }
@@ -940,6 +957,7 @@ private:
     quint32 seed_;
     std::mt19937 random_;
     QElapsedTimer sinceDoubleClick_[2];
+    QString unit_; // the multiple click whose unit a Shift+click or a drag may extend by
 };
 
 QString report(const Finding &f)
