@@ -30,9 +30,10 @@ inline constexpr ListedDifference KnownToday[] = {
      "the pointer's x in the last or the first row; QPlainTextEdit takes the end or the start "
      "of the text (a double-click there, the last or the first word)"},
     {".*to outside the view", nullptr,
-     "dragged out above or below the view, the selection ends at the pointer's x in the row at "
-     "the edge; QPlainTextEdit's at the start or the end of the text when no row is there, and "
-     "it scrolls by other rows"},
+     "dragged out above or below the view, QPlainTextEdit scrolls at once to the row the pointer "
+     "is level with and selects to it (to the start or the end of the text where none is); the "
+     "result view selects to the row at the edge and scrolls a row at a time while the pointer "
+     "stays out"},
     {"(double|triple)-click and drag ", nullptr,
      "a double or triple click held and dragged under X (press, release, press, double-click, "
      "moves) does not extend by words or lines as QPlainTextEdit does"},
@@ -51,6 +52,7 @@ inline constexpr ListedDifference KnownToday[] = {
      "after a double or triple click, and a click in its selection, QPlainTextEdit extends a "
      "Shift+click or a drag by words or lines; the result view by characters"},
     {"(fractional )?wheel (Shift\\+)?Ctrl\\+", nullptr,
-     "zoomed with Ctrl+wheel, a text that fitted the view scrolls to its end; QPlainTextEdit "
-     "keeps the top row"},
+     "zoomed with Ctrl+wheel, the result view keeps the end of the text in sight when its last "
+     "row showed (a text that fits the view scrolls to its end); QPlainTextEdit keeps the top "
+     "row"},
 };
