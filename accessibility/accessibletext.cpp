@@ -1,9 +1,12 @@
 #include "accessibility/accessibletext.h"
 
 #include "resultview/resultview.h"
+#include "resultview/shownrows.h"
 
 #include <QLineEdit>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace {
@@ -14,6 +17,14 @@ QRect characterAt(const QWidget *viewport, QRect cursor, const QFontMetrics &met
     const QRect local(cursor.x(), cursor.y(), std::max(1, metrics.horizontalAdvance(c)),
                       cursor.height());
     return QRect(viewport->mapToGlobal(local.topLeft()), local.size());
+}
+
+// Whether Qt's word steps take the character for punctuation between words: a step from it
+// stops right after it.
+bool separatesWords(QChar c)
+{
+    const QTextLayout probe(QString(c) + u'a');
+    return probe.nextCursorPosition(0, QTextLayout::SkipWords) == 1;
 }
 
 } // namespace
@@ -190,10 +201,52 @@ int ResultViewText::offsetAtPoint(const QPoint &point) const
     return int(view_->offsetOf(view_->positionAt(view_->viewport()->mapFromGlobal(point))));
 }
 
-// The piece of text around `offset` that the boundary makes, from the offset's line alone (with
-// the LF after it): a character, a word, or the line itself for a line, sentence or paragraph.
-// The end of the text, where every run leaves the caret, has no character, and its word and line
-// are the last ones, as in Qt's text views.
+namespace {
+
+// Where a word around `column` starts and ends, as Qt's text cursor moves to the start of a word
+// and then to its end (QTextCursor::StartOfWord, EndOfWord), from the piece the row shows in.
+std::pair<qsizetype, qsizetype> wordAround(const QString &line, qsizetype column)
+{
+    const std::vector<qsizetype> starts = ShownRows::pieceStarts(line);
+    const auto after = std::upper_bound(starts.begin() + 1, starts.end(), column);
+    const qsizetype from = *(after - 1);
+    const QString piece = line.sliced(from, (after == starts.end() ? line.size() : *after) - from);
+    const QTextLayout layout(piece);
+    const auto separates = [](QChar c) { return !c.isSpace() && separatesWords(c); };
+    qsizetype at = column - from;
+    const qsizetype length = piece.size();
+    if (at > 0 && !(at == length && (piece.at(at - 1).isSpace() || separates(piece.at(at - 1)))))
+        at = layout.previousCursorPosition(int(at < length ? at + 1 : at), QTextLayout::SkipWords);
+    qsizetype end = at;
+    if (end < length && separates(piece.at(end))) {
+        while (++end < length && separates(piece.at(end))) {
+        }
+    } else {
+        while (end < length && !piece.at(end).isSpace() && !separates(piece.at(end)))
+            ++end;
+    }
+    return {from + at, from + end};
+}
+
+// The sentence around `column`, as QTextBoundaryFinder finds it in the line.
+std::pair<qsizetype, qsizetype> sentenceAround(const QString &line, qsizetype column)
+{
+    QTextBoundaryFinder sentences(QTextBoundaryFinder::Sentence, line);
+    sentences.setPosition(column);
+    qsizetype start = column;
+    if (!(sentences.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
+        start = sentences.toPreviousBoundary();
+    sentences.setPosition(column);
+    const qsizetype end = sentences.toNextBoundary();
+    return {start < 0 ? 0 : start, end < 0 ? line.size() : end};
+}
+
+} // namespace
+
+// The piece of text around `offset` that the boundary makes, from the offset's line alone, as a
+// read-only QPlainTextEdit tells it: a character (the LF after a line too), a word, a sentence,
+// the row the offset shows on, or the line itself for a paragraph. The end of the text, where
+// every run leaves the caret, has no character, and its word and row are the last ones.
 QString ResultViewText::around(int offset, QAccessible::TextBoundaryType boundaryType,
                                int *startOffset, int *endOffset) const
 {
@@ -208,26 +261,49 @@ QString ResultViewText::around(int offset, QAccessible::TextBoundaryType boundar
     }
     const TextPosition at = view_->positionOfOffset(offset);
     const int lineStart = offset - int(at.column);
-    QString line = view_->shownLine(at.line);
-    if (at.line + 1 < view_->shownLineCount())
-        line.append(QLatin1Char('\n'));
-    int start = 0;
-    int end = int(line.size());
-    if (boundaryType == QAccessible::CharBoundary) {
-        start = int(at.column);
-        end = std::min(int(line.size()), start + 1);
-    } else if (boundaryType == QAccessible::WordBoundary) {
-        QTextBoundaryFinder words(QTextBoundaryFinder::Word, line);
-        words.setPosition(int(at.column));
-        if (at.column > 0 && (!words.isAtBoundary() || offset == count))
-            words.toPreviousBoundary();
-        start = std::max(0, int(words.position()));
-        const qsizetype next = words.toNextBoundary();
-        end = next < 0 ? int(line.size()) : int(next);
+    QString line = shownLine(at.line);
+    std::pair<qsizetype, qsizetype> piece{0, line.size()};
+    switch (boundaryType) {
+    case QAccessible::CharBoundary:
+        if (at.line + 1 < view_->shownLineCount())
+            line.append(QLatin1Char('\n'));
+        piece = {at.column, std::min(line.size(), at.column + 1)};
+        break;
+    case QAccessible::WordBoundary:
+        piece = wordAround(line, at.column);
+        break;
+    case QAccessible::SentenceBoundary:
+        piece = sentenceAround(line, at.column);
+        break;
+    case QAccessible::LineBoundary:
+        piece = ShownRows::rowAround(line, at.column, view_->font(), rowWidth());
+        break;
+    default:
+        break;
     }
-    *startOffset = lineStart + start;
-    *endOffset = lineStart + end;
-    return line.mid(start, end - start);
+    *startOffset = lineStart + int(piece.first);
+    *endOffset = lineStart + int(piece.second);
+    return line.mid(piece.first, piece.second - piece.first);
+}
+
+// A reader asks of the same line row after row: a megabyte line is decoded once, not for every
+// row. Lines are only ever added after the last, so the line is the same while the view holds
+// as many lines and characters as when it was decoded, but for a new reply of the same size.
+const QString &ResultViewText::shownLine(qsizetype line) const
+{
+    const Decoded now{line, view_->shownLineCount(), view_->characterCount(), {}};
+    if (decoded_.line != now.line || decoded_.lines != now.lines ||
+        decoded_.characters != now.characters) {
+        decoded_ = now;
+        decoded_.text = view_->shownLine(line);
+    }
+    return decoded_.text;
+}
+
+// The rows are as wide as the viewport leaves room inside a text document's margin.
+int ResultViewText::rowWidth() const
+{
+    return view_->viewport()->width() - 2 * int(QTextDocument().documentMargin());
 }
 
 QString ResultViewText::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
@@ -236,30 +312,26 @@ QString ResultViewText::textAtOffset(int offset, QAccessible::TextBoundaryType b
     return around(offset, boundaryType, startOffset, endOffset);
 }
 
+// As Qt's text views answer: the piece that ends where the one at the offset starts, or at the
+// start of the text that one again.
 QString ResultViewText::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                          int *startOffset, int *endOffset) const
 {
-    int start = 0;
-    int end = 0;
-    around(offset, boundaryType, &start, &end);
-    if (start <= 0) {
-        *startOffset = *endOffset = -1;
+    around(offset, boundaryType, startOffset, endOffset);
+    if (*startOffset < 0)
         return {};
-    }
-    return around(start - 1, boundaryType, startOffset, endOffset);
+    return around(*startOffset > 0 ? *startOffset - 1 : offset, boundaryType, startOffset,
+                  endOffset);
 }
 
+// The piece that starts where the one at the offset ends; at the end of the text, none.
 QString ResultViewText::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                         int *startOffset, int *endOffset) const
 {
-    int start = 0;
-    int end = 0;
-    around(offset, boundaryType, &start, &end);
-    if (end < 0 || end >= characterCount()) {
-        *startOffset = *endOffset = -1;
+    around(offset, boundaryType, startOffset, endOffset);
+    if (*endOffset < 0)
         return {};
-    }
-    return around(end, boundaryType, startOffset, endOffset);
+    return around(*endOffset, boundaryType, startOffset, endOffset);
 }
 
 void ResultViewText::select(int start, int end)

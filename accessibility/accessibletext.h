@@ -80,7 +80,8 @@ public:
     int characterCount() const override;
     QRect characterRect(int offset) const override;
     int offsetAtPoint(const QPoint &point) const override;
-    // Within the line of the offset, not the whole text: a reply may be a million lines.
+    // Within the line of the offset, not the whole text: a reply may be a million lines; a line
+    // boundary gives the row on screen, whatever the line's length.
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                              int *startOffset, int *endOffset) const override;
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
@@ -97,6 +98,15 @@ protected:
 private:
     QString around(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                    int *endOffset) const;
+    int rowWidth() const;
+    const QString &shownLine(qsizetype line) const;
 
     ResultView *view_;
+    struct Decoded {
+        qsizetype line = -1;
+        qsizetype lines = 0;
+        qsizetype characters = 0;
+        QString text;
+    };
+    mutable Decoded decoded_;
 };

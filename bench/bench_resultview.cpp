@@ -10,7 +10,10 @@
 //   it, beside a QPlainTextEdit holding the same text; and a reply of one line without a break
 //   beside one of short lines;
 // - BM_CountRows: the work left, once a reply shows, for the idle steps that count its rows for
-//   the scroll bar.
+//   the scroll bar;
+// - BM_ReaderLineRequest: a screen reader's request for the current line in the middle of a line
+//   of a megabyte, beside the same request of a QPlainTextEdit holding the same line.
+#include "accessibility/accessiblecontrols.h"
 #include "app/application.h"
 #include "app/mainwindow.h"
 #include "bench/bareclient.h"
@@ -20,6 +23,8 @@
 #include "tests/support/nordap.h"
 #include "widgets/xplineedit.h"
 
+#include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -476,6 +481,47 @@ void BM_CountRows(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A line of a megabyte, of words that wrap.
+std::string megabyteLine()
+{
+    std::string line;
+    for (int i = 0; line.size() < 1'000'000; ++i)
+        line += "word" + std::to_string(i) + ' ';
+    line.resize(1'000'000);
+    return line;
+}
+
+void readerLineRequest(benchmark::State &state, QAbstractScrollArea &view)
+{
+    view.resize(433, 209);
+    view.show();
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(&view)->textInterface();
+    int start = 0;
+    int end = 0;
+    text->textAtOffset(500'000, QAccessible::LineBoundary, &start, &end); // laid out once
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            text->textAtOffset(500'000, QAccessible::LineBoundary, &start, &end));
+    state.counters["characters"] = end - start;
+}
+
+void BM_ReaderLineRequest(benchmark::State &state)
+{
+    installAccessibleControls();
+    ResultView view;
+    view.clearLines();
+    view.appendLines({megabyteLine()});
+    readerLineRequest(state, view);
+}
+
+void BM_ReaderLineRequestQPlainTextEdit(benchmark::State &state)
+{
+    QPlainTextEdit edit;
+    edit.setReadOnly(true);
+    edit.setPlainText(QString::fromStdString(megabyteLine()));
+    readerLineRequest(state, edit);
+}
+
 } // namespace
 
 // The memory figures first, before the timed runs have churned the heap.
@@ -496,6 +542,8 @@ BENCHMARK(BM_ShowOneLongLine)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMil
 BENCHMARK(BM_ShowShortLines)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountRows)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetPlainText)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderLineRequest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReaderLineRequestQPlainTextEdit)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

@@ -68,13 +68,19 @@ void RowCount::setCount(qsizetype count)
 
 bool RowCount::countMore(std::size_t blocks)
 {
-    for (; unopened_ < opened_.size() && blocks > 0; ++unopened_) {
-        if (!opened_[unopened_]) {
-            open(unopened_);
-            --blocks;
-        }
+    skipOpened();
+    for (; blocks > 0 && unopened_ < opened_.size(); --blocks) {
+        open(unopened_);
+        skipOpened();
     }
     return unopened_ < opened_.size();
+}
+
+// Past the blocks that lookups have looked into already.
+void RowCount::skipOpened()
+{
+    while (unopened_ < opened_.size() && opened_[unopened_])
+        ++unopened_;
 }
 
 int RowCount::estimate(qsizetype characters) const
@@ -172,10 +178,20 @@ std::pair<qsizetype, qint64> RowCount::lineAt(qint64 row)
 {
     if (count_ == 0)
         return {0, 0};
-    row = std::clamp<qint64>(row, 0, total() - 1);
-    const std::size_t block = blockAt(row);
+    // Counted from its characters, a block may take fewer rows than its bytes promised, and the
+    // row then lies in a block after it, or more, and a row past the end then lies further on:
+    // the block is looked for again until it is one counted.
+    const qint64 asked = row;
+    std::size_t block = 0;
+    for (;;) {
+        row = std::clamp<qint64>(asked, 0, total() - 1);
+        block = blockAt(row);
+        if (opened_[block])
+            break;
+        rowsOfLines(block); // kept for the lookup that follows
+        open(block);
+    }
     const std::vector<int> &rows = rowsOfLines(block);
-    open(block); // only more rows: the row stays in the block
     qint64 first = rowsBefore(block);
     std::size_t line = 0;
     for (; line + 1 < rows.size() && row >= first + rows[line]; ++line)

@@ -45,6 +45,7 @@ private:
     qsizetype blockEnd(std::size_t block) const;
     int roughRows(std::size_t block) const;
     void open(std::size_t block);
+    void skipOpened();
     const std::vector<int> &rowsOfLines(std::size_t block);
     std::vector<int> *keptRowsOfLines(std::size_t block);
     void forgetLinesOf(std::size_t block);

@@ -29,6 +29,62 @@ qreal characterWidth(const QFont &font)
 
 } // namespace
 
+// Never between the two halves of a surrogate pair.
+std::vector<qsizetype> ShownRows::pieceStarts(const QString &text)
+{
+    std::vector<qsizetype> starts{0};
+    for (qsizetype rest = text.size(); rest > LongestPiece;) {
+        const qsizetype from = starts.back();
+        const qsizetype piece =
+            LongestPiece - (text.at(from + LongestPiece - 1).isHighSurrogate() ? 1 : 0);
+        starts.push_back(from + piece);
+        rest -= piece;
+    }
+    return starts;
+}
+
+std::unique_ptr<QTextLayout> ShownRows::layOut(const QString &piece, const QFont &font, int width)
+{
+    auto layout = std::make_unique<QTextLayout>(piece, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    for (int y = 0;;) {
+        QTextLine textLine = layout->createLine();
+        if (!textLine.isValid())
+            break;
+        textLine.setLeadingIncluded(true);
+        textLine.setLineWidth(width);
+        textLine.setPosition(QPointF(0, y));
+        y += stepDown(textLine);
+    }
+    layout->endLayout();
+    return layout;
+}
+
+// Only the piece of the column is laid out: a reader asks of a megabyte line row by row.
+std::pair<qsizetype, qsizetype> ShownRows::rowAround(const QString &text, qsizetype column,
+                                                     const QFont &font, int width)
+{
+    const std::vector<qsizetype> starts = pieceStarts(text);
+    const auto after = std::upper_bound(starts.begin() + 1, starts.end(), column);
+    const qsizetype start = *(after - 1);
+    const qsizetype end = after == starts.end() ? text.size() : *after;
+    const auto layout = layOut(text.sliced(start, end - start), font, std::max(1, width));
+    const QTextLine row = layout->lineForTextPosition(int(column - start));
+    if (!row.isValid())
+        return {start, end};
+    const qsizetype rowStart = start + row.textStart();
+    qsizetype rowEnd = rowStart + row.textLength();
+    // As Qt's cursor does: a wrapped row ends before the space it was wrapped at.
+    if (row.lineNumber() + 1 < layout->lineCount() && rowEnd > rowStart &&
+        text.at(rowEnd - 1).isSpace())
+        --rowEnd;
+    return {rowStart, rowEnd};
+}
+
 void ShownRows::reset(const LineStore *lines, qsizetype count, const QFont &font, int width)
 {
     lines_ = lines;
@@ -57,15 +113,7 @@ ShownRows::Line &ShownRows::line(qsizetype index)
     auto l = std::make_unique<Line>();
     l->index = index;
     l->text = lines_->shown(index);
-    // Never between the two halves of a surrogate pair.
-    l->pieces.push_back(0);
-    for (qsizetype rest = l->text.size(); rest > LongestPiece;) {
-        const qsizetype from = l->pieces.back();
-        const qsizetype piece =
-            LongestPiece - (l->text.at(from + LongestPiece - 1).isHighSurrogate() ? 1 : 0);
-        l->pieces.push_back(from + piece);
-        rest -= piece;
-    }
+    l->pieces = pieceStarts(l->text);
     l->layouts.resize(l->pieces.size());
     // What is known of its rows from before it was last let go, or an estimate of each piece.
     const std::vector<int> *known = counted_.rows(index);
@@ -130,23 +178,8 @@ const QTextLayout &ShownRows::layout(qsizetype index, int piece)
     }
     const qsizetype start = l.pieces[std::size_t(piece)];
     const qsizetype end = pieceEnd(l, std::size_t(piece));
-    layout = std::make_unique<QTextLayout>(
-        l.pieces.size() == 1 ? l.text : l.text.sliced(start, end - start), font_);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    for (int y = 0;;) {
-        QTextLine textLine = layout->createLine();
-        if (!textLine.isValid())
-            break;
-        textLine.setLeadingIncluded(true);
-        textLine.setLineWidth(width_);
-        textLine.setPosition(QPointF(0, y));
-        y += stepDown(textLine);
-    }
-    layout->endLayout();
+    layout =
+        layOut(l.pieces.size() == 1 ? l.text : l.text.sliced(start, end - start), font_, width_);
     l.pieceRows[std::size_t(piece)] = std::max(1, layout->lineCount());
     counted_.setRows(index, l.pieceRows);
     return *layout;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTextLayout>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The rows the result view shows its lines on: each line wrapped at the width, at a word boundary
@@ -28,6 +29,15 @@ public:
         int row = 0;
         auto operator<=>(const Row &) const = default;
     };
+
+    // Where a line of this text, this font and width is cut into pieces.
+    static std::vector<qsizetype> pieceStarts(const QString &text);
+    // A piece laid out, one row below the other from 0.
+    static std::unique_ptr<QTextLayout> layOut(const QString &piece, const QFont &font, int width);
+    // The start and the end of the row a column of `text` shows on, as the cursor keys see
+    // them, at that font and width: for a reader, from the line's text alone.
+    static std::pair<qsizetype, qsizetype> rowAround(const QString &text, qsizetype column,
+                                                     const QFont &font, int width);
 
     // Forgets every layout: the lines, the font or the width changed. `count` lines of `lines`
     // show.

@@ -12,7 +12,7 @@ packages=(
   g++ cmake make pkgconf clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libbenchmark-dev
-  xvfb xauth xdotool x11-utils libx11-dev libxcb1-dev libxfixes-dev libxdamage-dev fonts-dejavu-core fonts-liberation2 fonts-lohit-deva
+  xvfb xauth xdotool x11-utils libx11-dev libxcb1-dev libxtst-dev libxfixes-dev libxdamage-dev fonts-dejavu-core fonts-liberation2 fonts-lohit-deva
   util-linux mount iproute2 dpkg-dev file
   qt6-translations-l10n
   openbox wmctrl dbus-daemon dbus-bin at-spi2-core python3-pyatspi

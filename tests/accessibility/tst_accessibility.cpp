@@ -502,9 +502,12 @@ void AccessibilityTest::resultViewReadsAsText_data()
     QTest::addColumn<int>("start");
     QTest::addColumn<QString>("after");
     // "domain: example.ru\n" is 0-18, "state: ПРИВЕТ\n" 19-32, "" 33, "end" 34-36.
-    QTest::newRow("line") << 22 << QAccessible::LineBoundary << "state: ПРИВЕТ\n" << 19 << "\n";
-    QTest::newRow("empty line") << 33 << QAccessible::LineBoundary << "\n" << 33 << "end";
-    QTest::newRow("word") << 28 << QAccessible::WordBoundary << "ПРИВЕТ" << 26 << "\n";
+    // As in Qt's text views, a paragraph ends before its LF, and the one after a paragraph is
+    // the one at its end; a word's end is in the word.
+    QTest::newRow("line") << 22 << QAccessible::ParagraphBoundary << "state: ПРИВЕТ" << 19
+                          << "state: ПРИВЕТ";
+    QTest::newRow("empty line") << 33 << QAccessible::ParagraphBoundary << "" << 33 << "";
+    QTest::newRow("word") << 28 << QAccessible::WordBoundary << "ПРИВЕТ" << 26 << "ПРИВЕТ";
     QTest::newRow("character") << 9 << QAccessible::CharBoundary << "x" << 9 << "a";
 }
 
@@ -582,8 +585,8 @@ void AccessibilityTest::resultViewFindsLinesFarDown()
             offset += int(shown[i].size()) + 1;
         int start = -1;
         int end = -1;
-        QCOMPARE(text->textAtOffset(offset + 1, QAccessible::LineBoundary, &start, &end),
-                 shown[line] + (line + 1 < shown.size() ? "\n" : ""));
+        QCOMPARE(text->textAtOffset(offset + 1, QAccessible::ParagraphBoundary, &start, &end),
+                 shown[line]);
         QCOMPARE(start, offset);
     }
     QCOMPARE(text->characterCount(), shown.join(u'\n').size());
@@ -597,18 +600,18 @@ void AccessibilityTest::resultViewReadsTheEnd_data()
     QTest::addColumn<QString>("before");
     const QStringList reply{"domain: example.ru", "state: REGISTERED"};
     QTest::newRow("line") << reply << QAccessible::LineBoundary << "state: REGISTERED"
-                          << "domain: example.ru\n";
+                          << "domain: example.ru";
     QTest::newRow("word") << reply << QAccessible::WordBoundary << "REGISTERED"
-                          << " ";
+                          << ":";
     QTest::newRow("character") << reply << QAccessible::CharBoundary << ""
                                << "D";
     QTest::newRow("empty last line")
         << QStringList{"domain: example.ru", ""} << QAccessible::LineBoundary << ""
-        << "domain: example.ru\n";
+        << "domain: example.ru";
 }
 
 // At the end of the text, where every run leaves the caret, the last line reads as in a read-only
-// QPlainTextEdit holding the same text (there a line leaves out the LF after it).
+// QPlainTextEdit holding the same text (there a row leaves out the LF after it).
 void AccessibilityTest::resultViewReadsTheEnd()
 {
     QFETCH(QStringList, lines);
@@ -632,8 +635,10 @@ void AccessibilityTest::resultViewReadsTheEnd()
     QCOMPARE(edit->textAtOffset(end, boundary, &qtStart, &qtStop), at);
     QCOMPARE(std::pair(qtStart, qtStop), std::pair(start, stop));
     QTEST(view->textBeforeOffset(end, boundary, &start, &stop), "before");
-    QCOMPARE(view->textAfterOffset(end, boundary, &start, &stop), QString());
-    QCOMPARE(std::pair(start, stop), std::pair(-1, -1));
+    // After the end, Qt's text views give the piece at the end again, and no character.
+    QCOMPARE(view->textAfterOffset(end, boundary, &start, &stop),
+             edit->textAfterOffset(end, boundary, &qtStart, &qtStop));
+    QCOMPARE(std::pair(start, stop), std::pair(qtStart, qtStop));
 }
 
 void AccessibilityTest::resultViewMeasuresCharactersAsShown_data()
