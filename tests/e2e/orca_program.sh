@@ -205,7 +205,22 @@ for key in e x a m p l e period r u; do press "$key"; done
 settle
 
 # click X Y: a click at a point of the main window.
-click() { xdotool mousemove --window "$main" "$1" "$2" click 1; }
+# click X Y: a click on the main window, the button let go only once Orca has handled its press.
+# Orca looks the active window up when it handles a press; handled late, once the window that the
+# click opens is up, it takes that window for one already active, and presents only its focus. A
+# person's click is long enough for Orca to keep up; xdotool's is not.
+presses_handled() { grep -c 'PROCESS OBJECT EVENT mouse:button:1p ^' "$heard"; }
+press_handled_since() { [ "$(presses_handled)" -gt "$1" ]; }
+click() {
+    local before
+    xdotool mousemove --window "$main" "$1" "$2"
+    sleep 0.3
+    before=$(presses_handled)
+    xdotool mousedown 1
+    wait_for 10 press_handled_since "$before" || echo "(Orca did not handle the press in 10 s)"
+    sleep 0.15
+    xdotool mouseup 1
+}
 lookup_button=(24 16) about_button=(216 16)
 
 echo "-- Tab through the main window"
