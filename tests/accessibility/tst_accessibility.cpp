@@ -197,6 +197,8 @@ private slots:
     void resultViewTellsOfNewText();
     void resultViewTellsOfSelection_data();
     void resultViewTellsOfSelection();
+    void resultViewTellsOfCaretAndSelection_data();
+    void resultViewTellsOfCaretAndSelection();
     void resultViewTellsOfAHugeReplyInPieces();
 };
 
@@ -803,6 +805,140 @@ void AccessibilityTest::resultViewTellsOfSelection()
     };
     QTEST(selections(&both.view), "viewEvents");
     QTEST(selections(&both.edit), "editEvents");
+}
+
+// What a screen reader asks of a view's text: to select, to move the caret.
+Gesture reader(std::function<void(QAccessibleTextInterface &)> request)
+{
+    return [=](QAbstractScrollArea &area) {
+        request(*QAccessible::queryAccessibleInterface(&area)->textInterface());
+    };
+}
+
+Gesture readerSelects(int start, int end)
+{
+    return reader([=](QAccessibleTextInterface &text) { text.setSelection(0, start, end); });
+}
+
+Gesture readerMovesTheCaret(int position)
+{
+    return reader([=](QAccessibleTextInterface &text) { text.setCursorPosition(position); });
+}
+
+void AccessibilityTest::resultViewTellsOfCaretAndSelection_data()
+{
+    QTest::addColumn<QList<Gesture>>("before");
+    QTest::addColumn<Gesture>("gesture");
+    QTest::addColumn<QStringList>("events");
+    const Gesture selectAll = key(Qt::Key_A, Qt::ControlModifier);
+    const Gesture toStart = key(Qt::Key_Home, Qt::ControlModifier);
+    const QList<Gesture> allToTheStart{key(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier)};
+    const Qt::KeyboardModifiers shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+    // Select All tells of the selection alone, wherever the caret went.
+    QTest::newRow("Ctrl+A") << QList<Gesture>{clickAt(3)} << selectAll
+                            << QStringList{"selection 0-30"};
+    QTest::newRow("Ctrl+A, the caret at the start")
+        << allToTheStart << selectAll << QStringList{"selection 0-30"};
+    QTest::newRow("Ctrl+A again") << QList<Gesture>{selectAll} << selectAll << QStringList{};
+    // A Shift+key tells of the selection also when nothing moved, but for the page keys.
+    QTest::newRow("Shift+Left at the start")
+        << QList<Gesture>{toStart} << key(Qt::Key_Left, Qt::ShiftModifier)
+        << QStringList{"selection 0-0"};
+    QTest::newRow("Shift+Right at the end")
+        << QList<Gesture>{} << key(Qt::Key_Right, Qt::ShiftModifier)
+        << QStringList{"selection 30-30"};
+    QTest::newRow("Shift+Ctrl+Left at the start")
+        << QList<Gesture>{toStart} << key(Qt::Key_Left, shiftCtrl) << QStringList{"selection 0-0"};
+    QTest::newRow("Shift+Down at the end")
+        << QList<Gesture>{} << key(Qt::Key_Down, Qt::ShiftModifier)
+        << QStringList{"selection 30-30"};
+    QTest::newRow("Shift+Home at the start")
+        << QList<Gesture>{toStart} << key(Qt::Key_Home, Qt::ShiftModifier)
+        << QStringList{"selection 0-0"};
+    QTest::newRow("Shift+Ctrl+End at the end")
+        << QList<Gesture>{} << key(Qt::Key_End, shiftCtrl) << QStringList{"selection 30-30"};
+    QTest::newRow("Shift+Left at the start of a selection")
+        << allToTheStart << key(Qt::Key_Left, Qt::ShiftModifier) << QStringList{"selection 0-30"};
+    QTest::newRow("Shift+PageDown at the end")
+        << QList<Gesture>{} << key(Qt::Key_PageDown, Qt::ShiftModifier) << QStringList{};
+    QTest::newRow("Shift+PageUp at the start")
+        << QList<Gesture>{toStart} << key(Qt::Key_PageUp, Qt::ShiftModifier) << QStringList{};
+    QTest::newRow("Left at the start")
+        << QList<Gesture>{toStart} << key(Qt::Key_Left) << QStringList{};
+    QTest::newRow("Shift+Right") << QList<Gesture>{clickAt(3)}
+                                 << key(Qt::Key_Right, Qt::ShiftModifier)
+                                 << QStringList{"caret 4", "selection 3-4"};
+    QTest::newRow("Ctrl+Home removing the selection")
+        << QList<Gesture>{key(Qt::Key_Left, Qt::ShiftModifier)} << toStart
+        << QStringList{"caret 0", "selection 0-0"};
+    // What a reader sets is told in one step, the selection before the caret, as
+    // QPlainTextEdit::setTextCursor() tells it.
+    QTest::newRow("a reader selecting") << QList<Gesture>{clickAt(3)} << readerSelects(2, 7)
+                                        << QStringList{"selection 2-7", "caret 7"};
+    QTest::newRow("a reader selecting backwards")
+        << QList<Gesture>{clickAt(3)} << readerSelects(7, 2)
+        << QStringList{"selection 2-7", "caret 2"};
+    QTest::newRow("a reader selecting up to the caret")
+        << QList<Gesture>{clickAt(3)} << readerSelects(1, 3) << QStringList{"selection 1-3"};
+    QTest::newRow("a reader selecting anew") << QList<Gesture>{selectAll} << readerSelects(2, 7)
+                                             << QStringList{"selection 2-7", "caret 7"};
+    QTest::newRow("a reader selecting the same")
+        << QList<Gesture>{readerSelects(2, 7)} << readerSelects(2, 7) << QStringList{};
+    QTest::newRow("a reader selecting nothing") << QList<Gesture>{selectAll} << readerSelects(5, 5)
+                                                << QStringList{"selection 5-5", "caret 5"};
+    QTest::newRow("a reader adding a selection")
+        << QList<Gesture>{clickAt(3)}
+        << reader([](QAccessibleTextInterface &text) { text.addSelection(2, 7); })
+        << QStringList{"selection 2-7", "caret 7"};
+    QTest::newRow("a reader removing the selection")
+        << QList<Gesture>{selectAll}
+        << reader([](QAccessibleTextInterface &text) { text.removeSelection(0); })
+        << QStringList{"selection 30-30"};
+    QTest::newRow("a reader moving the caret")
+        << QList<Gesture>{clickAt(3)} << readerMovesTheCaret(5) << QStringList{"caret 5"};
+    QTest::newRow("a reader moving the caret out of the selection")
+        << QList<Gesture>{selectAll} << readerMovesTheCaret(5)
+        << QStringList{"selection 5-5", "caret 5"};
+    // Out of the text, as QTextCursor::setPosition() takes it: ignored, for a selection each end
+    // on its own.
+    QTest::newRow("a reader moving the caret before the text")
+        << QList<Gesture>{readerSelects(2, 7)} << readerMovesTheCaret(-1) << QStringList{};
+    QTest::newRow("a reader moving the caret past the end")
+        << QList<Gesture>{clickAt(3)} << readerMovesTheCaret(31) << QStringList{};
+    QTest::newRow("a reader moving the caret to the end")
+        << QList<Gesture>{clickAt(3)} << readerMovesTheCaret(30) << QStringList{"caret 30"};
+    QTest::newRow("a reader selecting from before the text")
+        << QList<Gesture>{readerSelects(2, 7)} << readerSelects(-1, 5)
+        << QStringList{"selection 2-5", "caret 5"};
+    QTest::newRow("a reader selecting past the end")
+        << QList<Gesture>{clickAt(3)} << readerSelects(5, 31) << QStringList{"caret 5"};
+    QTest::newRow("a reader selecting back from past the end")
+        << QList<Gesture>{clickAt(3)} << readerSelects(31, 5)
+        << QStringList{"selection 3-5", "caret 5"};
+    QTest::newRow("a reader selecting out of the text at both ends")
+        << QList<Gesture>{clickAt(3)} << readerSelects(-1, 31) << QStringList{};
+}
+
+// The caret and the selection are told of as a read-only QPlainTextEdit tells of them, in its
+// order: after Select All, a Shift+key that moves nothing, a selection or a caret set by a
+// screen reader, also out of the text.
+void AccessibilityTest::resultViewTellsOfCaretAndSelection()
+{
+    REQUIRE_ACCESSIBILITY_EVENTS();
+    QFETCH(QList<Gesture>, before);
+    QFETCH(Gesture, gesture);
+    SideBySide both;
+    both.showReply({"domain: example.ru", "state: FREE"});
+    const std::initializer_list<QAbstractScrollArea *> areas{&both.view, &both.edit};
+    for (QAbstractScrollArea *area : areas) {
+        for (const Gesture &step : before)
+            step(*area);
+    }
+    TextEventLog log;
+    for (QAbstractScrollArea *area : areas)
+        gesture(*area);
+    QTEST(log.take(&both.edit), "events");
+    QTEST(log.take(&both.view), "events");
 }
 
 // A reply too long for one D-Bus message, which the AT-SPI bridge sends each event in, is told in
