@@ -9,6 +9,7 @@
 #include "widgets/clicklabel.h"
 #include "widgets/cylinderprogressbar.h"
 #include "widgets/xpcombobox.h"
+#include "widgets/xplineedit.h"
 #include "windows/aboutwindow.h"
 #include "windows/addresslisteditor.h"
 #include "windows/servererrorwindow.h"
@@ -200,6 +201,8 @@ private slots:
     void resultViewTellsOfCaretAndSelection_data();
     void resultViewTellsOfCaretAndSelection();
     void resultViewTellsOfAHugeReplyInPieces();
+    void addressFieldTakesAReadersCaretAndSelection_data();
+    void addressFieldTakesAReadersCaretAndSelection();
 };
 
 void AccessibilityTest::controlsSayWhatTheyAre_data()
@@ -973,6 +976,45 @@ void AccessibilityTest::resultViewTellsOfAHugeReplyInPieces()
                                          {QAccessible::TextInserted, int(most), count - most},
                                          {QAccessible::TextRemoved, 0, most},
                                          {QAccessible::TextRemoved, 0, count - most}}));
+}
+
+void AccessibilityTest::addressFieldTakesAReadersCaretAndSelection_data()
+{
+    QTest::addColumn<std::function<void(QAccessibleTextInterface &)>>("request");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("selected");
+    using Request = std::function<void(QAccessibleTextInterface &)>;
+    const auto moveTo = [](int position) {
+        return Request([=](QAccessibleTextInterface &text) { text.setCursorPosition(position); });
+    };
+    const auto select = [](int start, int end) {
+        return Request([=](QAccessibleTextInterface &text) { text.setSelection(0, start, end); });
+    };
+    // "example.ru", the caret after "exa".
+    QTest::newRow("caret") << moveTo(7) << 7 << "";
+    QTest::newRow("caret before the text") << moveTo(-1) << 0 << "";
+    QTest::newRow("caret past the end") << moveTo(11) << 3 << "";
+    QTest::newRow("selection") << select(2, 7) << 7 << "ample";
+    QTest::newRow("selection backwards") << select(7, 2) << 2 << "ample";
+    QTest::newRow("selection from before the text") << select(-1, 5) << 3 << "";
+    QTest::newRow("selection past the end") << select(8, 20) << 10 << "ru";
+    QTest::newRow("selection from past the end") << select(20, 8) << 3 << "";
+}
+
+// What a reader asks of the address field's caret and selection, out of the text too, is done as
+// Qt's own interface of a line edit does it.
+void AccessibilityTest::addressFieldTakesAReadersCaretAndSelection()
+{
+    QFETCH(std::function<void(QAccessibleTextInterface &)>, request);
+    XpLineEdit field;
+    QLineEdit qts;
+    for (QLineEdit *edit : std::initializer_list<QLineEdit *>{&field, &qts}) {
+        edit->setText(QStringLiteral("example.ru"));
+        edit->setCursorPosition(3);
+        request(*QAccessible::queryAccessibleInterface(edit)->textInterface());
+        QTEST(edit->cursorPosition(), "cursor");
+        QTEST(edit->selectedText(), "selected");
+    }
 }
 
 int main(int argc, char **argv)
