@@ -59,17 +59,17 @@ void EditText::removeSelection(int selectionIndex)
         moveCursor(cursorPosition());
 }
 
+// Offsets out of the text are the edit's to refuse, as Qt's own edits refuse them.
 void EditText::setSelection(int selectionIndex, int startOffset, int endOffset)
 {
     if (selectionIndex == 0 && mayChange())
-        select(std::clamp(startOffset, 0, characterCount()),
-               std::clamp(endOffset, 0, characterCount()));
+        select(startOffset, endOffset);
 }
 
 void EditText::setCursorPosition(int position)
 {
     if (mayChange())
-        moveCursor(std::clamp(position, 0, characterCount()));
+        moveCursor(position);
 }
 
 void EditText::scrollToSubstring(int startIndex, int endIndex)
@@ -334,15 +334,28 @@ QString ResultViewText::textAfterOffset(int offset, QAccessible::TextBoundaryTyp
     return around(*endOffset, boundaryType, startOffset, endOffset);
 }
 
+bool ResultViewText::inText(int offset) const
+{
+    return offset >= 0 && offset <= characterCount();
+}
+
+// As QPlainTextEdit's interface selects, by QTextCursor::setPosition() to the start and then to
+// the end, which ignores an end out of the text, and so places the cursor in one step.
 void ResultViewText::select(int start, int end)
 {
-    view_->setCursorPosition(view_->positionOfOffset(start));
-    view_->setCursorPosition(view_->positionOfOffset(end), true);
+    TextPosition anchor = view_->anchorPosition();
+    TextPosition caret = view_->cursorPosition();
+    if (inText(start))
+        anchor = caret = view_->positionOfOffset(start);
+    if (inText(end))
+        caret = view_->positionOfOffset(end);
+    view_->select(anchor, caret);
 }
 
 void ResultViewText::moveCursor(int position)
 {
-    view_->setCursorPosition(view_->positionOfOffset(position));
+    if (inText(position))
+        view_->setCursorPosition(view_->positionOfOffset(position));
 }
 
 std::pair<int, int> ResultViewText::selected() const

@@ -31,7 +31,8 @@ public:
     void replaceText(int startOffset, int endOffset, const QString &text) override;
 
 protected:
-    // The edit's own operations, called only once the gate let them through.
+    // The edit's own operations, called only once the gate let them through, with the offsets
+    // as the reader gave them.
     virtual void select(int start, int end) = 0;
     virtual void moveCursor(int position) = 0;
     virtual void replace(int start, int end, const QString &text) = 0;
@@ -96,6 +97,7 @@ protected:
     std::pair<int, int> selected() const override;
 
 private:
+    bool inText(int offset) const;
     QString around(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                    int *endOffset) const;
     int rowWidth() const;

@@ -32,7 +32,7 @@ void tellOfText(QObject *control, qsizetype position, const QString &text)
 
 } // namespace
 
-void AccessibleTextEvents::tell(const CursorSteps &shown, const TextCursor &cursor,
+void AccessibleTextEvents::tell(const CursorSteps &shown, const TextCursor &cursor, Change change,
                                 const LineStore *cleared)
 {
     const Told before = std::exchange(told_, {shown.count(), cursor.position, cursor.anchor});
@@ -53,17 +53,43 @@ void AccessibleTextEvents::tell(const CursorSteps &shown, const TextCursor &curs
         tellOfText<QAccessibleTextInsertEvent>(view_, shown.offsetOf(from),
                                                shown.text(from, shown.end()));
     }
-    if (cursor.position != before.cursor) {
-        QAccessibleTextCursorEvent moved(view_, int(shown.offsetOf(cursor.position)));
-        QAccessible::updateAccessibility(&moved);
-    }
-    // A selection that came, went, or has other ends; an empty one is the caret's place.
+    // A selection that came, went, or has other ends.
     const bool had = before.cursor != before.anchor;
-    if (had != cursor.hasSelection() ||
-        (cursor.hasSelection() &&
-         (cursor.position != before.cursor || cursor.anchor != before.anchor))) {
-        QAccessibleTextSelectionEvent selected(view_, int(shown.offsetOf(cursor.selectionStart())),
-                                               int(shown.offsetOf(cursor.selectionEnd())));
-        QAccessible::updateAccessibility(&selected);
+    const bool selectionChanged = had != cursor.hasSelection() ||
+                                  (cursor.hasSelection() && (cursor.position != before.cursor ||
+                                                             cursor.anchor != before.anchor));
+    switch (change) {
+    case Change::Moved:
+    case Change::Extended:
+        tellOfCaret(shown, cursor, before.cursor);
+        if (selectionChanged || change == Change::Extended)
+            tellOfSelection(shown, cursor);
+        break;
+    case Change::Placed:
+        if (selectionChanged)
+            tellOfSelection(shown, cursor);
+        tellOfCaret(shown, cursor, before.cursor);
+        break;
+    case Change::SelectedAll:
+        if (selectionChanged)
+            tellOfSelection(shown, cursor);
+        break;
     }
+}
+
+void AccessibleTextEvents::tellOfCaret(const CursorSteps &shown, const TextCursor &cursor,
+                                       TextPosition before)
+{
+    if (cursor.position == before)
+        return;
+    QAccessibleTextCursorEvent moved(view_, int(shown.offsetOf(cursor.position)));
+    QAccessible::updateAccessibility(&moved);
+}
+
+// An empty selection is the caret's place.
+void AccessibleTextEvents::tellOfSelection(const CursorSteps &shown, const TextCursor &cursor)
+{
+    QAccessibleTextSelectionEvent selected(view_, int(shown.offsetOf(cursor.selectionStart())),
+                                           int(shown.offsetOf(cursor.selectionEnd())));
+    QAccessible::updateAccessibility(&selected);
 }

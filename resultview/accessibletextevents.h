@@ -13,12 +13,30 @@ public:
     // The events are of `view`.
     explicit AccessibleTextEvents(QObject *view) : view_(view) {}
 
+    // How the caret and the selection came where they are: Qt's text views tell of each way in
+    // an order of its own, and a reader may speak what it is told last.
+    enum class Change {
+        // By the mouse, a key, a reply: the caret, then the selection.
+        Moved,
+        // By a Shift+key that moves by characters, words, rows or to an end: as Moved, but the
+        // selection told even when nothing moved.
+        Extended,
+        // By a page key, the program or a screen reader, as QPlainTextEdit::setTextCursor()
+        // places the cursor: the selection, then the caret.
+        Placed,
+        // By Select All: the selection alone, not the caret.
+        SelectedAll,
+    };
+
     // The text removed (every shown line of `cleared`, the lines that showed before) or inserted,
-    // then the caret and the selection where they moved.
-    void tell(const CursorSteps &shown, const TextCursor &cursor,
+    // then the caret and the selection where they moved, as the change tells of them.
+    void tell(const CursorSteps &shown, const TextCursor &cursor, Change change = Change::Moved,
               const LineStore *cleared = nullptr);
 
 private:
+    void tellOfCaret(const CursorSteps &shown, const TextCursor &cursor, TextPosition before);
+    void tellOfSelection(const CursorSteps &shown, const TextCursor &cursor);
+
     QObject *view_;
     // What was last told of.
     struct Told {

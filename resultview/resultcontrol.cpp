@@ -34,44 +34,46 @@ void ResultControl::reset(std::shared_ptr<const LineStore> lines)
 
 // The mouse leaves the view where it is, as in Qt's read-only views, so that a click on the row
 // cut by the bottom edge does not move the text.
-void ResultControl::placeCursor(TextPosition position, bool keepAnchor)
+void ResultControl::placeCursor(TextPosition position, bool keepAnchor, Change change)
 {
     cursor_.position = steps().clamped(position);
     if (!keepAnchor)
         cursor_.anchor = cursor_.position;
     cursor_.goalX = -1;
-    selectionChanged(true);
+    selectionChanged(true, change);
 }
 
 // As placeCursor(), and the caret scrolled into sight, as the keys move it.
 void ResultControl::setCursorPosition(TextPosition position, bool keepAnchor)
 {
-    placeCursor(position, keepAnchor);
+    placeCursor(position, keepAnchor,
+                pageKey_     ? Change::Placed
+                : keepAnchor ? Change::Extended
+                             : Change::Moved);
     view_.showCursor();
 }
 
-// The anchor at the first, the caret at the second.
-void ResultControl::select(std::pair<TextPosition, TextPosition> range)
+void ResultControl::select(std::pair<TextPosition, TextPosition> range, Change change)
 {
     cursor_.anchor = steps().clamped(range.first);
-    placeCursor(range.second, true);
+    placeCursor(range.second, true, change);
 }
 
 void ResultControl::selectAll()
 {
     cursor_ = {steps().end(), {}};
-    selectionChanged(false);
+    selectionChanged(false, Change::SelectedAll);
 }
 
-void ResultControl::selectionChanged(bool caretMoved)
+void ResultControl::selectionChanged(bool caretMoved, Change change)
 {
     view_.selectionChanged(caretMoved);
-    tellAssistiveTechnology();
+    tellAssistiveTechnology(nullptr, change);
 }
 
-void ResultControl::tellAssistiveTechnology(const LineStore *cleared)
+void ResultControl::tellAssistiveTechnology(const LineStore *cleared, Change change)
 {
-    screenReaders_.tell(steps(), cursor_, cleared);
+    screenReaders_.tell(steps(), cursor_, change, cleared);
 }
 
 void ResultControl::copy()
@@ -108,6 +110,10 @@ void ResultControl::keepCopiedTexts()
 
 void ResultControl::keyPressEvent(QKeyEvent *event)
 {
+    pageKey_ = event->matches(QKeySequence::MoveToNextPage) ||
+               event->matches(QKeySequence::SelectNextPage) ||
+               event->matches(QKeySequence::MoveToPreviousPage) ||
+               event->matches(QKeySequence::SelectPreviousPage);
     if (event->matches(QKeySequence::Copy))
         copy();
     else if (event->matches(QKeySequence::SelectAll)) {

@@ -52,12 +52,16 @@ public:
     // text.
     void reset(std::shared_ptr<const LineStore> lines);
     const TextCursor &cursor() const { return cursor_; }
-    // Moves the caret there (the anchor too, unless kept), without scrolling.
-    void placeCursor(TextPosition position, bool keepAnchor = false);
+    using Change = AccessibleTextEvents::Change;
+    // Moves the caret there (the anchor too, unless kept), without scrolling; assistive
+    // technology told as the change says.
+    void placeCursor(TextPosition position, bool keepAnchor = false, Change change = Change::Moved);
+    // The anchor at the first, the caret at the second.
+    void select(std::pair<TextPosition, TextPosition> range, Change change = Change::Moved);
     void selectAll();
     void copy();
     // Tells assistive technology of what changed: after reset(), that `cleared` went.
-    void tellAssistiveTechnology(const LineStore *cleared = nullptr);
+    void tellAssistiveTechnology(const LineStore *cleared = nullptr, Change change = Change::Moved);
 
     void keyPressEvent(QKeyEvent *event);
     void mousePressEvent(QMouseEvent *event);
@@ -71,8 +75,7 @@ protected:
 private:
     CursorSteps steps() const { return {*lines_, rows_}; }
     void setCursorPosition(TextPosition position, bool keepAnchor);
-    void select(std::pair<TextPosition, TextPosition> range);
-    void selectionChanged(bool caretMoved);
+    void selectionChanged(bool caretMoved, Change change);
 
     bool moveByKey(QKeyEvent *event);
     void moveCursorByRows(int rows, bool keepAnchor);
@@ -96,6 +99,9 @@ private:
     std::shared_ptr<const LineStore> lines_;
     TextCursor cursor_;
     AccessibleTextEvents screenReaders_;
+    // Whether the key being handled is a page key, whose move Qt's text views tell of as of a
+    // cursor placed.
+    bool pageKey_ = false;
 
     bool dragging_ = false;
     bool mightStartDrag_ = false; // pressed in the selection: a move may drag it out

@@ -162,7 +162,13 @@ QString ResultView::selectedText() const
 
 void ResultView::setCursorPosition(TextPosition position, bool keepAnchor)
 {
-    control_.placeCursor(position, keepAnchor);
+    control_.placeCursor(position, keepAnchor, ResultControl::Change::Placed);
+    ensureCursorVisible();
+}
+
+void ResultView::select(TextPosition anchor, TextPosition position)
+{
+    control_.select({anchor, position}, ResultControl::Change::Placed);
     ensureCursorVisible();
 }
 

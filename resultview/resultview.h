@@ -71,8 +71,11 @@ public:
     // The keyboard caret, and the other end of the selection.
     TextPosition cursorPosition() const { return control_.cursor().position; }
     TextPosition anchorPosition() const { return control_.cursor().anchor; }
-    // Moves the caret there (the anchor too, unless kept) and scrolls it into sight.
+    // Moves the caret there (the anchor too, unless kept) and scrolls it into sight. Assistive
+    // technology is told as QPlainTextEdit::setTextCursor() tells it.
     void setCursorPosition(TextPosition position, bool keepAnchor = false);
+    // As setCursorPosition(), the anchor put at `anchor` in the same step.
+    void select(TextPosition anchor, TextPosition position);
     bool hasSelection() const { return control_.cursor().hasSelection(); }
     QString selectedText() const;
     void selectAll();

@@ -9,6 +9,7 @@
 #include "widgets/clicklabel.h"
 #include "widgets/cylinderprogressbar.h"
 #include "widgets/xpcombobox.h"
+#include "widgets/xplineedit.h"
 #include "windows/aboutwindow.h"
 #include "windows/addresslisteditor.h"
 #include "windows/servererrorwindow.h"
@@ -197,7 +198,11 @@ private slots:
     void resultViewTellsOfNewText();
     void resultViewTellsOfSelection_data();
     void resultViewTellsOfSelection();
+    void resultViewTellsOfCaretAndSelection_data();
+    void resultViewTellsOfCaretAndSelection();
     void resultViewTellsOfAHugeReplyInPieces();
+    void addressFieldTakesAReadersCaretAndSelection_data();
+    void addressFieldTakesAReadersCaretAndSelection();
 };
 
 void AccessibilityTest::controlsSayWhatTheyAre_data()
@@ -805,6 +810,158 @@ void AccessibilityTest::resultViewTellsOfSelection()
     QTEST(selections(&both.edit), "editEvents");
 }
 
+// A reply of more rows than the view shows, for the page keys.
+QStringList tallReply()
+{
+    QStringList reply{"domain: example.ru", "state: FREE"};
+    for (int i = 0; i < 20; ++i)
+        reply << QStringLiteral("nserver: ns%1.example.ru").arg(i);
+    return reply;
+}
+
+// What a screen reader asks of a view's text: to select, to move the caret.
+Gesture reader(std::function<void(QAccessibleTextInterface &)> request)
+{
+    return [=](QAbstractScrollArea &area) {
+        request(*QAccessible::queryAccessibleInterface(&area)->textInterface());
+    };
+}
+
+Gesture readerSelects(int start, int end)
+{
+    return reader([=](QAccessibleTextInterface &text) { text.setSelection(0, start, end); });
+}
+
+Gesture readerMovesTheCaret(int position)
+{
+    return reader([=](QAccessibleTextInterface &text) { text.setCursorPosition(position); });
+}
+
+void AccessibilityTest::resultViewTellsOfCaretAndSelection_data()
+{
+    QTest::addColumn<QList<Gesture>>("before");
+    QTest::addColumn<Gesture>("gesture");
+    QTest::addColumn<QStringList>("events");
+    const Gesture selectAll = key(Qt::Key_A, Qt::ControlModifier);
+    const Gesture toStart = key(Qt::Key_Home, Qt::ControlModifier);
+    // Tall, the view ends at the end of the reply: the click is on the first line once it shows.
+    const QList<Gesture> clickedAt3{toStart, clickAt(3)};
+    const QList<Gesture> allToTheStart{key(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier)};
+    const Qt::KeyboardModifiers shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+    const int end = int(tallReply().join(u'\n').size());
+    const QString all = QStringLiteral("selection 0-%1").arg(end);
+    const QString atTheEnd = QStringLiteral("selection %1-%1").arg(end);
+    // Select All tells of the selection alone, wherever the caret went.
+    QTest::newRow("Ctrl+A") << clickedAt3 << selectAll << QStringList{all};
+    QTest::newRow("Ctrl+A, the caret at the start")
+        << allToTheStart << selectAll << QStringList{all};
+    QTest::newRow("Ctrl+A again") << QList<Gesture>{selectAll} << selectAll << QStringList{};
+    // A Shift+key tells of the selection also when nothing moved, but for the page keys.
+    QTest::newRow("Shift+Left at the start")
+        << QList<Gesture>{toStart} << key(Qt::Key_Left, Qt::ShiftModifier)
+        << QStringList{"selection 0-0"};
+    QTest::newRow("Shift+Right at the end")
+        << QList<Gesture>{} << key(Qt::Key_Right, Qt::ShiftModifier) << QStringList{atTheEnd};
+    QTest::newRow("Shift+Ctrl+Left at the start")
+        << QList<Gesture>{toStart} << key(Qt::Key_Left, shiftCtrl) << QStringList{"selection 0-0"};
+    QTest::newRow("Shift+Down at the end")
+        << QList<Gesture>{} << key(Qt::Key_Down, Qt::ShiftModifier) << QStringList{atTheEnd};
+    QTest::newRow("Shift+Home at the start")
+        << QList<Gesture>{toStart} << key(Qt::Key_Home, Qt::ShiftModifier)
+        << QStringList{"selection 0-0"};
+    QTest::newRow("Shift+Ctrl+End at the end")
+        << QList<Gesture>{} << key(Qt::Key_End, shiftCtrl) << QStringList{atTheEnd};
+    QTest::newRow("Shift+Left at the start of a selection")
+        << allToTheStart << key(Qt::Key_Left, Qt::ShiftModifier) << QStringList{all};
+    QTest::newRow("Shift+PageDown at the end")
+        << QList<Gesture>{} << key(Qt::Key_PageDown, Qt::ShiftModifier) << QStringList{};
+    QTest::newRow("Shift+PageUp at the start")
+        << QList<Gesture>{toStart} << key(Qt::Key_PageUp, Qt::ShiftModifier) << QStringList{};
+    // A page key tells of its move as a cursor placed: the selection, then the caret.
+    QTest::newRow("Shift+PageUp") << QList<Gesture>{toStart, key(Qt::Key_PageDown)}
+                                  << key(Qt::Key_PageUp, Qt::ShiftModifier)
+                                  << QStringList{"selection 0-271", "caret 0"};
+    QTest::newRow("Shift+PageDown")
+        << QList<Gesture>{toStart} << key(Qt::Key_PageDown, Qt::ShiftModifier)
+        << QStringList{"selection 0-271", "caret 271"};
+    QTest::newRow("PageDown removing the selection")
+        << QList<Gesture>{toStart, key(Qt::Key_Right, Qt::ShiftModifier)} << key(Qt::Key_PageDown)
+        << QStringList{"selection 272-272", "caret 272"};
+    QTest::newRow("Left at the start")
+        << QList<Gesture>{toStart} << key(Qt::Key_Left) << QStringList{};
+    QTest::newRow("Shift+Right") << clickedAt3 << key(Qt::Key_Right, Qt::ShiftModifier)
+                                 << QStringList{"caret 4", "selection 3-4"};
+    QTest::newRow("Ctrl+Home removing the selection")
+        << QList<Gesture>{key(Qt::Key_Left, Qt::ShiftModifier)} << toStart
+        << QStringList{"caret 0", "selection 0-0"};
+    // What a reader sets is told in one step, the selection before the caret, as
+    // QPlainTextEdit::setTextCursor() tells it.
+    QTest::newRow("a reader selecting")
+        << clickedAt3 << readerSelects(2, 7) << QStringList{"selection 2-7", "caret 7"};
+    QTest::newRow("a reader selecting backwards")
+        << clickedAt3 << readerSelects(7, 2) << QStringList{"selection 2-7", "caret 2"};
+    QTest::newRow("a reader selecting up to the caret")
+        << clickedAt3 << readerSelects(1, 3) << QStringList{"selection 1-3"};
+    QTest::newRow("a reader selecting anew") << QList<Gesture>{selectAll} << readerSelects(2, 7)
+                                             << QStringList{"selection 2-7", "caret 7"};
+    QTest::newRow("a reader selecting the same")
+        << QList<Gesture>{readerSelects(2, 7)} << readerSelects(2, 7) << QStringList{};
+    QTest::newRow("a reader selecting nothing") << QList<Gesture>{selectAll} << readerSelects(5, 5)
+                                                << QStringList{"selection 5-5", "caret 5"};
+    QTest::newRow("a reader adding a selection")
+        << clickedAt3 << reader([](QAccessibleTextInterface &text) { text.addSelection(2, 7); })
+        << QStringList{"selection 2-7", "caret 7"};
+    QTest::newRow("a reader removing the selection")
+        << QList<Gesture>{selectAll}
+        << reader([](QAccessibleTextInterface &text) { text.removeSelection(0); })
+        << QStringList{atTheEnd};
+    QTest::newRow("a reader moving the caret")
+        << clickedAt3 << readerMovesTheCaret(5) << QStringList{"caret 5"};
+    QTest::newRow("a reader moving the caret out of the selection")
+        << QList<Gesture>{selectAll} << readerMovesTheCaret(5)
+        << QStringList{"selection 5-5", "caret 5"};
+    // Out of the text, as QTextCursor::setPosition() takes it: ignored, for a selection each end
+    // on its own.
+    QTest::newRow("a reader moving the caret before the text")
+        << QList<Gesture>{readerSelects(2, 7)} << readerMovesTheCaret(-1) << QStringList{};
+    QTest::newRow("a reader moving the caret past the end")
+        << clickedAt3 << readerMovesTheCaret(end + 1) << QStringList{};
+    QTest::newRow("a reader moving the caret to the end")
+        << clickedAt3 << readerMovesTheCaret(end)
+        << QStringList{QStringLiteral("caret %1").arg(end)};
+    QTest::newRow("a reader selecting from before the text")
+        << QList<Gesture>{readerSelects(2, 7)} << readerSelects(-1, 5)
+        << QStringList{"selection 2-5", "caret 5"};
+    QTest::newRow("a reader selecting past the end")
+        << clickedAt3 << readerSelects(5, end + 1) << QStringList{"caret 5"};
+    QTest::newRow("a reader selecting back from past the end")
+        << clickedAt3 << readerSelects(end + 1, 5) << QStringList{"selection 3-5", "caret 5"};
+    QTest::newRow("a reader selecting out of the text at both ends")
+        << clickedAt3 << readerSelects(-1, end + 1) << QStringList{};
+}
+
+// The caret and the selection are told of as a read-only QPlainTextEdit tells of them, in its
+// order: after Select All, a Shift+key that moves nothing, a selection or a caret set by a
+// screen reader, also out of the text.
+void AccessibilityTest::resultViewTellsOfCaretAndSelection()
+{
+    REQUIRE_ACCESSIBILITY_EVENTS();
+    QFETCH(QList<Gesture>, before);
+    QFETCH(Gesture, gesture);
+    SideBySide both;
+    both.showReply(tallReply());
+    const std::initializer_list<QAbstractScrollArea *> areas{&both.view, &both.edit};
+    for (QAbstractScrollArea *area : areas) {
+        for (const Gesture &step : before)
+            step(*area);
+    }
+    TextEventLog log;
+    for (QAbstractScrollArea *area : areas)
+        gesture(*area);
+    QTEST(log.take(&both.edit), "events");
+    QTEST(log.take(&both.view), "events");
+}
+
 // A reply too long for one D-Bus message, which the AT-SPI bridge sends each event in, is told in
 // pieces that hold the whole text between them, inserted one after the other and removed at the
 // start.
@@ -837,6 +994,45 @@ void AccessibilityTest::resultViewTellsOfAHugeReplyInPieces()
                                          {QAccessible::TextInserted, int(most), count - most},
                                          {QAccessible::TextRemoved, 0, most},
                                          {QAccessible::TextRemoved, 0, count - most}}));
+}
+
+void AccessibilityTest::addressFieldTakesAReadersCaretAndSelection_data()
+{
+    QTest::addColumn<std::function<void(QAccessibleTextInterface &)>>("request");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("selected");
+    using Request = std::function<void(QAccessibleTextInterface &)>;
+    const auto moveTo = [](int position) {
+        return Request([=](QAccessibleTextInterface &text) { text.setCursorPosition(position); });
+    };
+    const auto select = [](int start, int end) {
+        return Request([=](QAccessibleTextInterface &text) { text.setSelection(0, start, end); });
+    };
+    // "example.ru", the caret after "exa".
+    QTest::newRow("caret") << moveTo(7) << 7 << "";
+    QTest::newRow("caret before the text") << moveTo(-1) << 0 << "";
+    QTest::newRow("caret past the end") << moveTo(11) << 3 << "";
+    QTest::newRow("selection") << select(2, 7) << 7 << "ample";
+    QTest::newRow("selection backwards") << select(7, 2) << 2 << "ample";
+    QTest::newRow("selection from before the text") << select(-1, 5) << 3 << "";
+    QTest::newRow("selection past the end") << select(8, 20) << 10 << "ru";
+    QTest::newRow("selection from past the end") << select(20, 8) << 3 << "";
+}
+
+// What a reader asks of the address field's caret and selection, out of the text too, is done as
+// Qt's own interface of a line edit does it.
+void AccessibilityTest::addressFieldTakesAReadersCaretAndSelection()
+{
+    QFETCH(std::function<void(QAccessibleTextInterface &)>, request);
+    XpLineEdit field;
+    QLineEdit qts;
+    for (QLineEdit *edit : std::initializer_list<QLineEdit *>{&field, &qts}) {
+        edit->setText(QStringLiteral("example.ru"));
+        edit->setCursorPosition(3);
+        request(*QAccessible::queryAccessibleInterface(edit)->textInterface());
+        QTEST(edit->cursorPosition(), "cursor");
+        QTEST(edit->selectedText(), "selected");
+    }
 }
 
 int main(int argc, char **argv)
