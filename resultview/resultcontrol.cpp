@@ -30,6 +30,9 @@ void ResultControl::reset(std::shared_ptr<const LineStore> lines)
     dragging_ = false;
     mightStartDrag_ = false;
     unit_ = Unit::Character;
+    // Neither a third click nor a drag's scrolling goes on over the new lines.
+    tripleClickTimer_.stop();
+    dragScrollTimer_.stop();
 }
 
 // The mouse leaves the view where it is, as in Qt's read-only views, so that a click on the row
@@ -412,20 +415,26 @@ void ResultControl::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     if (mightStartDrag_) {
-        // Pressed in the selection and let go without dragging: a click.
+        // Pressed in the selection and let go without dragging: a click, after which a drag or a
+        // Shift+click still extends by what a double or triple click selected, as in Qt's views.
         mightStartDrag_ = false;
-        unit_ = Unit::Character;
         placeCursor(view_.textAt(event->position().toPoint()));
         return;
     }
     if (!dragging_)
         return;
     dragging_ = false;
-    dragScrollTimer_.stop();
+    // Let go out of the view, the caret comes into sight, as in QPlainTextEdit.
+    if (dragScrollTimer_.isActive()) {
+        dragScrollTimer_.stop();
+        view_.showCursor();
+    }
     offerSelection();
 }
 
-// Selects the word; a third click soon after, on the same spot, selects the line.
+// Selects the word; a third click soon after, on the same spot, selects the line. The button is
+// still down: a move extends by words, though the platform sends the second press as the
+// double-click alone, as Qt's views take it.
 void ResultControl::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || steps().count() == 0)
@@ -435,10 +444,12 @@ void ResultControl::mouseDoubleClickEvent(QMouseEvent *event)
     const TextPosition at = view_.textAt(point);
     unitSelected_ = steps().wordAt(at);
     unit_ = unitSelected_.first == unitSelected_.second ? Unit::Character : Unit::Word;
-    if (unit_ == Unit::Word)
+    if (unit_ == Unit::Word) {
         select(unitSelected_);
-    else
+        dragging_ = true;
+    } else {
         placeCursor(at);
+    }
     doubleClickedAt_ = point;
     tripleClickTimer_.start(QApplication::doubleClickInterval(), this);
     offerSelection();
