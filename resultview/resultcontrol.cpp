@@ -12,6 +12,16 @@
 #include <algorithm>
 #include <iterator>
 
+namespace {
+
+// Whether what a double or a triple click took holds anything.
+bool selects(const std::pair<TextPosition, TextPosition> &range)
+{
+    return range.first != range.second;
+}
+
+} // namespace
+
 ResultControl::ResultControl(QAbstractScrollArea *widget, View &view, ShownRows &rows)
     : widget_(widget), view_(view), rows_(rows), screenReaders_(widget)
 {
@@ -29,7 +39,7 @@ void ResultControl::reset(std::shared_ptr<const LineStore> lines)
     cursor_ = {};
     dragging_ = false;
     mightStartDrag_ = false;
-    unit_ = Unit::Character;
+    wordSelected_ = lineSelected_ = {};
     // Neither a third click nor a drag's scrolling goes on over the new lines.
     tripleClickTimer_.stop();
     dragScrollTimer_.stop();
@@ -279,16 +289,15 @@ void ResultControl::mousePressEvent(QMouseEvent *event)
     if (tripleClickTimer_.isActive() &&
         (point - doubleClickedAt_).manhattanLength() < QApplication::startDragDistance()) {
         tripleClickTimer_.stop();
-        unit_ = Unit::Line;
-        unitSelected_ = steps().lineAt(cursor_.position);
-        select(unitSelected_);
+        lineSelected_ = steps().lineAt(cursor_.position);
+        select(lineSelected_);
     } else if (event->modifiers() == Qt::ShiftModifier) {
         extendSelection(point);
     } else if (cursor_.hasSelection() && inSelection(point)) {
         mightStartDrag_ = true;
         return;
     } else {
-        unit_ = Unit::Character;
+        wordSelected_ = lineSelected_ = {};
         placeCursor(view_.textAt(point));
     }
     dragging_ = true;
@@ -325,33 +334,31 @@ void ResultControl::mouseMoveEvent(QMouseEvent *event)
     }
 }
 
-// To where the pointer is, by what the press selected: characters, words or lines.
+// To where the pointer is, by what a triple or a double click selected, else by characters.
 void ResultControl::extendSelection(QPoint point)
 {
     const TextPosition at = view_.textAt(point);
-    switch (unit_) {
-    case Unit::Character:
-        placeCursor(at, true);
-        break;
-    case Unit::Word:
-        extendByWords(at, point.x() - view_.textLeft());
-        break;
-    case Unit::Line:
+    if (selects(lineSelected_))
         extendByLines(at);
-        break;
-    }
+    else if (selects(wordSelected_))
+        extendByWords(at, point.x() - view_.textLeft());
+    else
+        placeCursor(at, true);
 }
 
 // As Qt's views extend a double-click's word: the word first selected stays selected, and the
 // selection reaches the nearer end of the word under the pointer; over the spaces between words,
-// or a word that wraps, it stays as it was. The X11 selection follows at once, as in Qt.
+// or a word that wraps, and at the start of a line, it stays as it was. The X11 selection follows
+// at once, as in Qt.
 void ResultControl::extendByWords(TextPosition position, qreal x)
 {
-    const auto [first, last] = unitSelected_;
+    const auto [first, last] = wordSelected_;
     if (position >= first && position <= last) {
-        select(unitSelected_);
+        select(wordSelected_);
         return;
     }
+    if (position.column == 0)
+        return;
     const auto [start, end] = steps().wordAt(position);
     if (start == end || rows_.rowOf(start) != rows_.rowOf(end))
         return;
@@ -366,9 +373,9 @@ void ResultControl::extendByWords(TextPosition position, qreal x)
 // As Qt's views extend a triple-click's line: by whole lines, the first one selected kept.
 void ResultControl::extendByLines(TextPosition position)
 {
-    const auto [first, last] = unitSelected_;
+    const auto [first, last] = lineSelected_;
     if (position >= first && position <= last)
-        select(unitSelected_);
+        select(lineSelected_);
     else if (position < first)
         select({last, steps().lineAt(position).first});
     else
@@ -433,8 +440,8 @@ void ResultControl::mouseReleaseEvent(QMouseEvent *event)
 }
 
 // Selects the word; a third click soon after, on the same spot, selects the line. The button is
-// still down: a move extends by words, though the platform sends the second press as the
-// double-click alone, as Qt's views take it.
+// still down: a move extends by lines or words, as after a press, though the platform sends the
+// second press as the double-click alone, as Qt's views take it.
 void ResultControl::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || steps().count() == 0)
@@ -442,14 +449,13 @@ void ResultControl::mouseDoubleClickEvent(QMouseEvent *event)
     mightStartDrag_ = false;
     const QPoint point = event->position().toPoint();
     const TextPosition at = view_.textAt(point);
-    unitSelected_ = steps().wordAt(at);
-    unit_ = unitSelected_.first == unitSelected_.second ? Unit::Character : Unit::Word;
-    if (unit_ == Unit::Word) {
-        select(unitSelected_);
-        dragging_ = true;
-    } else {
+    wordSelected_ = steps().wordAt(at);
+    if (selects(wordSelected_))
+        select(wordSelected_);
+    else
         placeCursor(at);
-    }
+    if (selects(wordSelected_) || selects(lineSelected_))
+        dragging_ = true;
     doubleClickedAt_ = point;
     tripleClickTimer_.start(QApplication::doubleClickInterval(), this);
     offerSelection();
