@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -329,7 +330,7 @@ void ResultControl::mouseMoveEvent(QMouseEvent *event)
     if (mightStartDrag_) {
         if ((point - pressedAt_).manhattanLength() > QApplication::startDragDistance())
             startDrag();
-    } else if (dragging_) {
+    } else if (extending()) {
         dragTo(point);
     }
 }
@@ -362,9 +363,10 @@ void ResultControl::extendByWords(TextPosition position, qreal x)
     const auto [start, end] = steps().wordAt(position);
     if (start == end || rows_.rowOf(start) != rows_.rowOf(end))
         return;
+    // Measured from the word's start to its end, as Qt measures: never in a right-to-left word.
     const qreal startX = rows_.xOf(start);
     const qreal endX = rows_.xOf(end);
-    if (x < std::min(startX, endX) || x > std::max(startX, endX))
+    if (x < startX || x > endX)
         return;
     select({position < first ? last : first, x - startX < endX - x ? start : end});
     offerSelection();
@@ -374,9 +376,11 @@ void ResultControl::extendByWords(TextPosition position, qreal x)
 void ResultControl::extendByLines(TextPosition position)
 {
     const auto [first, last] = lineSelected_;
-    if (position >= first && position <= last)
+    if (position >= first && position <= last) {
         select(lineSelected_);
-    else if (position < first)
+        return;
+    }
+    if (position < first)
         select({last, steps().lineAt(position).first});
     else
         select({first, steps().lineAt(position).second});
@@ -398,7 +402,7 @@ void ResultControl::dragTo(QPoint point)
 // from every 100 ms up to 7 px away to every millisecond 70 px away.
 void ResultControl::scrollWhileDragging()
 {
-    if (!dragging_) { // the lines it selected went
+    if (!extending()) { // the lines it selected went
         dragScrollTimer_.stop();
         return;
     }
@@ -428,20 +432,26 @@ void ResultControl::mouseReleaseEvent(QMouseEvent *event)
         placeCursor(view_.textAt(event->position().toPoint()));
         return;
     }
-    if (!dragging_)
-        return;
-    dragging_ = false;
+    const bool pressed = std::exchange(dragging_, false);
     // Let go out of the view, the caret comes into sight, as in QPlainTextEdit.
     if (dragScrollTimer_.isActive()) {
         dragScrollTimer_.stop();
         view_.showCursor();
     }
-    offerSelection();
+    // What a press began goes to the X11 selection now; what a double-click extends went there
+    // as it grew, as in Qt's views.
+    if (pressed)
+        offerSelection();
 }
 
-// Selects the word; a third click soon after, on the same spot, selects the line. The button is
-// still down: a move extends by lines or words, as after a press, though the platform sends the
-// second press as the double-click alone, as Qt's views take it.
+// With the button down after a press, or after a double-click, which the platform sends in place
+// of its second press: a move extends by lines or words, as in Qt's views.
+bool ResultControl::extending() const
+{
+    return dragging_ || selects(wordSelected_) || selects(lineSelected_);
+}
+
+// Selects the word; a third click soon after, on the same spot, selects the line.
 void ResultControl::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || steps().count() == 0)
@@ -454,8 +464,6 @@ void ResultControl::mouseDoubleClickEvent(QMouseEvent *event)
         select(wordSelected_);
     else
         placeCursor(at);
-    if (selects(wordSelected_) || selects(lineSelected_))
-        dragging_ = true;
     doubleClickedAt_ = point;
     tripleClickTimer_.start(QApplication::doubleClickInterval(), this);
     offerSelection();

@@ -79,6 +79,7 @@ private:
     bool scrollByKey(QKeyEvent *event);
 
     bool inSelection(QPoint point) const;
+    bool extending() const;
     void extendSelection(QPoint point);
     void extendByWords(TextPosition position, qreal x);
     void extendByLines(TextPosition position);
