@@ -355,7 +355,7 @@ void ResultControl::extendByWords(TextPosition position, qreal x)
 {
     const auto [first, last] = wordSelected_;
     if (position >= first && position <= last) {
-        select(wordSelected_);
+        keepSelected(wordSelected_);
         return;
     }
     if (position.column == 0)
@@ -372,12 +372,20 @@ void ResultControl::extendByWords(TextPosition position, qreal x)
     offerSelection();
 }
 
+// Back over what a double or triple click selected, that alone is selected again, and its end
+// scrolled into sight, as Qt's views set their cursor then; the X11 selection keeps what it had.
+void ResultControl::keepSelected(std::pair<TextPosition, TextPosition> range)
+{
+    select(range);
+    view_.showCursor();
+}
+
 // As Qt's views extend a triple-click's line: by whole lines, the first one selected kept.
 void ResultControl::extendByLines(TextPosition position)
 {
     const auto [first, last] = lineSelected_;
     if (position >= first && position <= last) {
-        select(lineSelected_);
+        keepSelected(lineSelected_);
         return;
     }
     if (position < first)

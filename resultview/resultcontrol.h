@@ -81,6 +81,7 @@ private:
     bool inSelection(QPoint point) const;
     bool extending() const;
     void extendSelection(QPoint point);
+    void keepSelected(std::pair<TextPosition, TextPosition> range);
     void extendByWords(TextPosition position, qreal x);
     void extendByLines(TextPosition position);
     void dragTo(QPoint point);
