@@ -11,6 +11,17 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <iterator>
+#include <utility>
+
+namespace {
+
+// Whether what a double or a triple click took holds anything.
+bool selects(const std::pair<TextPosition, TextPosition> &range)
+{
+    return range.first != range.second;
+}
+
+} // namespace
 
 ResultControl::ResultControl(QAbstractScrollArea *widget, View &view, ShownRows &rows)
     : widget_(widget), view_(view), rows_(rows), screenReaders_(widget)
@@ -29,7 +40,10 @@ void ResultControl::reset(std::shared_ptr<const LineStore> lines)
     cursor_ = {};
     dragging_ = false;
     mightStartDrag_ = false;
-    unit_ = Unit::Character;
+    wordSelected_ = lineSelected_ = {};
+    // Neither a third click nor a drag's scrolling goes on over the new lines.
+    tripleClickTimer_.stop();
+    dragScrollTimer_.stop();
 }
 
 // The mouse leaves the view where it is, as in Qt's read-only views, so that a click on the row
@@ -282,16 +296,15 @@ void ResultControl::mousePressEvent(QMouseEvent *event)
     if (tripleClickTimer_.isActive() &&
         (point - doubleClickedAt_).manhattanLength() < QApplication::startDragDistance()) {
         tripleClickTimer_.stop();
-        unit_ = Unit::Line;
-        unitSelected_ = steps().lineAt(cursor_.position);
-        select(unitSelected_);
+        lineSelected_ = steps().lineAt(cursor_.position);
+        select(lineSelected_);
     } else if (event->modifiers() == Qt::ShiftModifier) {
         extendSelection(point);
     } else if (cursor_.hasSelection() && inSelection(point)) {
         mightStartDrag_ = true;
         return;
     } else {
-        unit_ = Unit::Character;
+        wordSelected_ = lineSelected_ = {};
         placeCursor(view_.textAt(point));
     }
     dragging_ = true;
@@ -323,56 +336,65 @@ void ResultControl::mouseMoveEvent(QMouseEvent *event)
     if (mightStartDrag_) {
         if ((point - pressedAt_).manhattanLength() > QApplication::startDragDistance())
             startDrag();
-    } else if (dragging_) {
+    } else if (extending()) {
         dragTo(point);
     }
 }
 
-// To where the pointer is, by what the press selected: characters, words or lines.
+// To where the pointer is, by what a triple or a double click selected, else by characters.
 void ResultControl::extendSelection(QPoint point)
 {
     const TextPosition at = view_.textAt(point);
-    switch (unit_) {
-    case Unit::Character:
-        placeCursor(at, true);
-        break;
-    case Unit::Word:
-        extendByWords(at, point.x() - view_.textLeft());
-        break;
-    case Unit::Line:
+    if (selects(lineSelected_))
         extendByLines(at);
-        break;
-    }
+    else if (selects(wordSelected_))
+        extendByWords(at, point.x() - view_.textLeft());
+    else
+        placeCursor(at, true);
 }
 
 // As Qt's views extend a double-click's word: the word first selected stays selected, and the
 // selection reaches the nearer end of the word under the pointer; over the spaces between words,
-// or a word that wraps, it stays as it was. The X11 selection follows at once, as in Qt.
+// or a word that wraps, and at the start of a line, it stays as it was. The X11 selection follows
+// at once, as in Qt.
 void ResultControl::extendByWords(TextPosition position, qreal x)
 {
-    const auto [first, last] = unitSelected_;
+    const auto [first, last] = wordSelected_;
     if (position >= first && position <= last) {
-        select(unitSelected_);
+        keepSelected(wordSelected_);
         return;
     }
+    if (position.column == 0)
+        return;
     const auto [start, end] = steps().wordAt(position);
     if (start == end || rows_.rowOf(start) != rows_.rowOf(end))
         return;
+    // Measured from the word's start to its end, as Qt measures: never in a right-to-left word.
     const qreal startX = rows_.xOf(start);
     const qreal endX = rows_.xOf(end);
-    if (x < std::min(startX, endX) || x > std::max(startX, endX))
+    if (x < startX || x > endX)
         return;
     select({position < first ? last : first, x - startX < endX - x ? start : end});
     offerSelection();
 }
 
+// Back over what a double or triple click selected, that alone is selected again, and its end
+// scrolled into sight, as Qt's views set their cursor then; the X11 selection keeps what it had.
+void ResultControl::keepSelected(std::pair<TextPosition, TextPosition> range)
+{
+    select(range);
+    view_.showCursor();
+}
+
 // As Qt's views extend a triple-click's line: by whole lines, the first one selected kept.
 void ResultControl::extendByLines(TextPosition position)
 {
-    const auto [first, last] = unitSelected_;
-    if (position >= first && position <= last)
-        select(unitSelected_);
-    else if (position < first)
+    const auto [first, last] = lineSelected_;
+    if (position >= first && position <= last) {
+        keepSelected(lineSelected_);
+        return;
+    }
+    if (position < first)
         select({last, steps().lineAt(position).first});
     else
         select({first, steps().lineAt(position).second});
@@ -394,7 +416,7 @@ void ResultControl::dragTo(QPoint point)
 // from every 100 ms up to 7 px away to every millisecond 70 px away.
 void ResultControl::scrollWhileDragging()
 {
-    if (!dragging_) { // the lines it selected went
+    if (!extending()) { // the lines it selected went
         dragScrollTimer_.stop();
         return;
     }
@@ -418,17 +440,29 @@ void ResultControl::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     if (mightStartDrag_) {
-        // Pressed in the selection and let go without dragging: a click.
+        // Pressed in the selection and let go without dragging: a click, after which a drag or a
+        // Shift+click still extends by what a double or triple click selected, as in Qt's views.
         mightStartDrag_ = false;
-        unit_ = Unit::Character;
         placeCursor(view_.textAt(event->position().toPoint()));
         return;
     }
-    if (!dragging_)
-        return;
-    dragging_ = false;
-    dragScrollTimer_.stop();
-    offerSelection();
+    const bool pressed = std::exchange(dragging_, false);
+    // Let go out of the view, the caret comes into sight, as in QPlainTextEdit.
+    if (dragScrollTimer_.isActive()) {
+        dragScrollTimer_.stop();
+        view_.showCursor();
+    }
+    // What a press began goes to the X11 selection now; what a double-click extends went there
+    // as it grew, as in Qt's views.
+    if (pressed)
+        offerSelection();
+}
+
+// With the button down after a press, or after a double-click, which the platform sends in place
+// of its second press: a move extends by lines or words, as in Qt's views.
+bool ResultControl::extending() const
+{
+    return dragging_ || selects(wordSelected_) || selects(lineSelected_);
 }
 
 // Selects the word; a third click soon after, on the same spot, selects the line.
@@ -439,10 +473,9 @@ void ResultControl::mouseDoubleClickEvent(QMouseEvent *event)
     mightStartDrag_ = false;
     const QPoint point = event->position().toPoint();
     const TextPosition at = view_.textAt(point);
-    unitSelected_ = steps().wordAt(at);
-    unit_ = unitSelected_.first == unitSelected_.second ? Unit::Character : Unit::Word;
-    if (unit_ == Unit::Word)
-        select(unitSelected_);
+    wordSelected_ = steps().wordAt(at);
+    if (selects(wordSelected_))
+        select(wordSelected_);
     else
         placeCursor(at);
     doubleClickedAt_ = point;

@@ -82,7 +82,9 @@ private:
     bool scrollByKey(QKeyEvent *event);
 
     bool inSelection(QPoint point) const;
+    bool extending() const;
     void extendSelection(QPoint point);
+    void keepSelected(std::pair<TextPosition, TextPosition> range);
     void extendByWords(TextPosition position, qreal x);
     void extendByLines(TextPosition position);
     void dragTo(QPoint point);
@@ -105,9 +107,11 @@ private:
 
     bool dragging_ = false;
     bool mightStartDrag_ = false; // pressed in the selection: a move may drag it out
-    // What a double or a triple click selected: a drag or a Shift+click extends by its unit.
-    enum class Unit { Character, Word, Line } unit_ = Unit::Character;
-    std::pair<TextPosition, TextPosition> unitSelected_;
+    // What a double and a triple click selected, none when empty: a drag or a Shift+click extends
+    // by lines, else by words, as Qt's views keep both until a press outside the selection.
+    using Range = std::pair<TextPosition, TextPosition>;
+    Range wordSelected_;
+    Range lineSelected_;
     QPoint pressedAt_;
     QPoint doubleClickedAt_;
     QPoint dragAt_;

@@ -311,13 +311,27 @@ void ResultView::ensureCursorVisible()
         scrollTo(std::max(top_, topShowingWhole(row)));
 }
 
+// Where the top row begins, as QPlainTextEdit places it: below the margin at the start of the
+// text; scrolled, at the viewport's top edge, less what the row above reaches into the row in
+// whole pixels when both are rows of one line (a QTextLine's natural height is fractional, its
+// step to the next row whole).
+int ResultView::rowsTop() const
+{
+    if (top_ == Row{})
+        return Margin;
+    if (top_.row == 0)
+        return 0;
+    const QTextLine above = rows_.layout(top_.line, top_.piece).lineAt(top_.row - 1);
+    return rows_.top(top_) - int(above.naturalTextRect().bottom());
+}
+
 // Where a row's top left shows in the viewport; below it, or above it, when out of sight.
 QPoint ResultView::rowOrigin(Row row) const
 {
     if (row < top_)
         return QPoint(Margin, -rows_.height(row));
     const int height = viewport()->height();
-    int y = Margin;
+    int y = rowsTop();
     for (Row at = top_; at != row && y < height;) {
         y += rows_.height(at);
         if (!rows_.next(at))
@@ -355,13 +369,22 @@ QRect ResultView::characterRect(TextPosition position) const
                  rows_.rowHeight());
 }
 
-// Below the rows that show whole, the row there is the first that does not.
+// As QPlainTextEdit finds it: on the row level with the point, in sight or not, so that a drag
+// out of the view selects to the row the pointer is level with; above the first row the start of
+// the text, below the last its end.
 TextPosition ResultView::positionAt(QPoint point) const
 {
-    const int bottom = viewport()->height() - Margin;
     Row row = top_;
-    for (int y = Margin + rows_.height(row); point.y() >= y && y <= bottom && rows_.next(row);)
-        y += rows_.height(row);
+    int y = rowsTop();
+    while (point.y() < y) {
+        if (!rows_.previous(row))
+            return {};
+        y -= rows_.height(row);
+    }
+    for (y += rows_.height(row); point.y() >= y; y += rows_.height(row)) {
+        if (!rows_.next(row))
+            return endPosition();
+    }
     return rows_.at(row, point.x() - Margin);
 }
 
@@ -539,13 +562,11 @@ void ResultView::changeEvent(QEvent *event)
 void ResultView::paintEvent(QPaintEvent *event)
 {
     QPainter p(viewport());
-    // The rows of a wrapped line above the top row stay out of the margin.
-    p.setClipRect(viewport()->rect().adjusted(0, Margin, 0, 0));
     p.setPen(palette().color(QPalette::Text));
     const int height = viewport()->height();
     const TextCursor &cursor = control_.cursor();
     Row row = top_;
-    for (int y = Margin; shown_ > 0 && y < height;) {
+    for (int y = rowsTop(); shown_ > 0 && y < height;) {
         const QTextLayout &layout = rows_.layout(row.line, row.piece);
         const qsizetype start = rows_.pieceStart(row.line, row.piece);
         const qsizetype end = start + layout.text().size();

@@ -125,6 +125,7 @@ private:
     void lineCountChanged();
     Row topShowingWhole(Row bottom) const;
     void syncScrollBar();
+    int rowsTop() const;
     QPoint rowOrigin(Row row) const;
     void scrollTo(Row top);
     void onScrollAction(int action);

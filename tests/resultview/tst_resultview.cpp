@@ -144,6 +144,7 @@ private slots:
     void pageKeysMoveByAPage();
     void selectsWithTheMouseAndScrollsWithTheWheel();
     void stopsDragScrollingWhenANewRunClears();
+    void forgetsATripleClickWhenANewRunClears();
     void scrollsToTheEnd();
     void scrollBarCountsEveryRow();
     void pagesThroughAllLinesAndBack();
@@ -155,7 +156,7 @@ private slots:
     void countsRowsShownInSteps();
     void highlightsTheSelectionAsQtDoes_data();
     void highlightsTheSelectionAsQtDoes();
-    void keepsTheTopMarginClear();
+    void clearsTheTopMarginAboveTheFirstRowOnly();
     void rowsAreAsTallAsTheirFonts_data();
     void rowsAreAsTallAsTheirFonts();
     void copiesLinesWithLineFeeds();
@@ -491,6 +492,31 @@ void ResultViewTest::stopsDragScrollingWhenANewRunClears()
     QVERIFY(!view.hasSelection());
 }
 
+// A run that clears the view between a double-click and a third click on its spot ends the
+// gesture: the press that follows is a click, on a view left with no lines as on the new reply,
+// and reads nothing of the lines that went.
+void ResultViewTest::forgetsATripleClickWhenANewRunClears()
+{
+    ResultView view;
+    showLikeTheForm(view, {"alpha beta", "gamma"});
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QWidget *area = view.viewport();
+    const QPoint inBeta = view.characterRect({0, 7}).center();
+    QTest::mouseDClick(area, Qt::LeftButton, {}, inBeta);
+    view.clearLines();
+    QTest::mouseClick(area, Qt::LeftButton, {}, inBeta);
+    QCOMPARE(view.cursorPosition(), TextPosition{});
+    QVERIFY(!view.hasSelection());
+
+    view.appendLines({"alpha beta", "gamma"});
+    QTest::mouseDClick(area, Qt::LeftButton, {}, inBeta);
+    view.clearLines();
+    view.appendLines({"delta epsilon", "zeta"});
+    QTest::mouseClick(area, Qt::LeftButton, {}, inBeta);
+    QCOMPARE(view.cursorPosition(), view.positionAt(inBeta));
+    QVERIFY(!view.hasSelection());
+}
+
 // Long lines are checked eight bytes at a time: a byte to show as a picture anywhere in a word.
 void ResultViewTest::scrollsToTheEnd()
 {
@@ -760,26 +786,28 @@ void ResultViewTest::highlightsTheSelectionAsQtDoes()
     QCOMPARE(ours, highlighted(*qt));
 }
 
-// The rows of a wrapped line above the top row do not show in the margin above it.
-void ResultViewTest::keepsTheTopMarginClear()
+// As in QPlainTextEdit, the margin above the text is clear above its first row only: scrolled,
+// the rows begin at the viewport's top edge.
+void ResultViewTest::clearsTheTopMarginAboveTheFirstRowOnly()
 {
     ResultView view;
     showLikeTheForm(view, {words(300), "after"});
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.selectAll();
     QScrollBar *bar = view.verticalScrollBar();
+    const int margin = 4; // the view's, as a text document leaves
+    const QColor base = view.palette().color(QPalette::Base);
     for (int value : {0, 1, 5}) {
         bar->setValue(value);
+        const int clear = value == 0 ? margin : 0;
         const QImage painted = view.viewport()->grab().toImage();
-        const QColor base = view.palette().color(QPalette::Base);
-        const int margin = 4; // the view's, as a text document leaves
-        for (int y = 0; y < margin; ++y) {
+        for (int y = 0; y < clear; ++y) {
             for (int x = 0; x < painted.width(); ++x) {
                 QVERIFY2(painted.pixelColor(x, y) == base,
                          qPrintable(QStringLiteral("%1 at %2,%3").arg(value).arg(x).arg(y)));
             }
         }
-        QVERIFY(painted.pixelColor(painted.width() / 2, margin + 2) != base); // the text below
+        QVERIFY(painted.pixelColor(painted.width() / 2, clear + 1) != base); // the text below
     }
 }
 

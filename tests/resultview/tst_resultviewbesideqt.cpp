@@ -72,12 +72,11 @@ public:
         press(point, modifiers);
         release(point);
     }
-    // As the platform delivers one: press, release, press, the double-click; the button stays
-    // down.
+    // As a widget gets one from the X server: press, release, and the second press as the
+    // double-click alone; the button stays down.
     void doubleClick(QPoint point)
     {
         click(point);
-        press(point);
         QMouseEvent event(QEvent::MouseButtonDblClick, point, area()->mapToGlobal(point),
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(area(), &event);
@@ -254,6 +253,14 @@ QStringList reply()
     return lines;
 }
 
+// A reply of fewer rows than the view holds.
+QStringList shortReply()
+{
+    return {QStringLiteral("domain:        EXAMPLE.RU"),
+            QStringLiteral("state:         REGISTERED, DELEGATED, VERIFIED"),
+            QStringLiteral("Last update of WHOIS database: 2026-12-25")};
+}
+
 template <typename T> QString described(const T &value)
 {
     QString text;
@@ -294,16 +301,22 @@ void ResultViewBesideQtTest::initTestCase()
     QApplication::setStartDragDistance(10);
 }
 
-// Each row: a gesture, the font's size, and what of the outcome differs from QPlainTextEdit's on
-// purpose.
+// Each row: a gesture, the font's size, what of the outcome differs from QPlainTextEdit's on
+// purpose, and the text: a reply that scrolls, or one shorter than the view.
 void ResultViewBesideQtTest::behavesAsQPlainTextEdit_data()
 {
     QTest::addColumn<Gesture>("gesture");
     QTest::addColumn<int>("points");
     QTest::addColumn<QStringList>("differs");
+    QTest::addColumn<QStringList>("lines");
     const QStringList same;
     const auto row = [](const char *name, Gesture gesture, const QStringList &differs = {},
-                        int points = 9) { QTest::newRow(name) << gesture << points << differs; };
+                        int points = 9) {
+        QTest::newRow(name) << gesture << points << differs << reply();
+    };
+    const auto shortRow = [](const char *name, Gesture gesture) {
+        QTest::newRow(name) << gesture << 9 << QStringList() << shortReply();
+    };
 
     row("click", [](Side &s) { s.click(s.at(1, 18)); });
     row("click on the row cut by the bottom edge",
@@ -406,6 +419,72 @@ void ResultViewBesideQtTest::behavesAsQPlainTextEdit_data()
         s.move(right(s.at(2, 18), 4));
         s.release(right(s.at(2, 18), 4));
     });
+    row("double-click, click in the selection, Shift+click by words", [](Side &s) {
+        s.doubleClick(s.at(2, 16));
+        s.release(s.at(2, 16));
+        s.click(s.at(2, 18));
+        s.click(s.at(2, 40), Qt::ShiftModifier);
+    });
+    row("triple-click, click in the selection, Shift+click by lines", [](Side &s) {
+        s.tripleClick(s.at(1, 17));
+        s.release(s.at(1, 17));
+        s.click(s.at(1, 5));
+        s.click(s.at(3, 2), Qt::ShiftModifier);
+    });
+    row("click just below the top row, scrolled", [](Side &s) {
+        s.wheel(-120);
+        s.click(QPoint(s.at(0, 10).x(), s.rowHeight() + 1));
+    });
+    row("drag out above the view, scrolled", [](Side &s) {
+        s.wheel(-120);
+        const QPoint from(s.at(0, 10).x(), 3 * s.rowHeight() + 5);
+        s.press(from);
+        s.move(QPoint(from.x(), -20));
+        s.release(QPoint(from.x(), -20));
+    });
+    row("drag out below the view", [](Side &s) {
+        s.press(s.at(0, 3));
+        const QPoint out(s.at(0, 10).x(), s.area()->height() + 30);
+        s.move(out);
+        s.release(out);
+    });
+    shortRow("click below a short reply", [](Side &s) { s.click(below(s.at(2, 5), 40)); });
+    shortRow("click in the top margin", [](Side &s) {
+        s.key(Qt::Key_End, Qt::ControlModifier);
+        s.click(QPoint(s.at(0, 10).x(), 1));
+    });
+    shortRow("Shift+click below a short reply", [](Side &s) {
+        s.click(s.at(0, 3));
+        s.click(below(s.at(1, 5), 60), Qt::ShiftModifier);
+    });
+    shortRow("drag below a short reply", [](Side &s) {
+        s.press(s.at(1, 5));
+        s.move(below(s.at(2, 5), 40));
+        s.release(below(s.at(2, 5), 40));
+    });
+    shortRow("drag into the top margin", [](Side &s) {
+        s.press(s.at(2, 5));
+        s.move(QPoint(s.at(0, 10).x(), 1));
+        s.release(QPoint(s.at(0, 10).x(), 1));
+    });
+    shortRow("double-click below a short reply", [](Side &s) {
+        s.doubleClick(below(s.at(1, 3), 50));
+        s.release(below(s.at(1, 3), 50));
+    });
+    shortRow("double-click in the top margin", [](Side &s) {
+        s.doubleClick(QPoint(s.at(0, 12).x(), 2));
+        s.release(QPoint(s.at(0, 12).x(), 2));
+    });
+    shortRow("double-click, drag below a short reply", [](Side &s) {
+        s.doubleClick(s.at(0, 17));
+        s.move(below(s.at(2, 5), 40));
+        s.release(below(s.at(2, 5), 40));
+    });
+    shortRow("triple-click, drag below a short reply", [](Side &s) {
+        s.tripleClick(s.at(0, 3));
+        s.move(below(s.at(2, 5), 40));
+        s.release(below(s.at(2, 5), 40));
+    });
     row("Ctrl+A", [](Side &s) { s.key(Qt::Key_A, Qt::ControlModifier); });
     row("Shift+Down, Shift+End", [](Side &s) {
         s.key(Qt::Key_Down, Qt::ShiftModifier);
@@ -473,7 +552,8 @@ void ResultViewBesideQtTest::behavesAsQPlainTextEdit()
     QFETCH(Gesture, gesture);
     QFETCH(int, points);
     QFETCH(QStringList, differs);
-    Sides sides(reply(), sharedFont(points));
+    QFETCH(QStringList, lines);
+    Sides sides(lines, sharedFont(points));
     for (Side *side : sides.all())
         QVERIFY(QTest::qWaitForWindowExposed(&side->widget()));
     const Outcome view = outcomeOf(sides.view, gesture);

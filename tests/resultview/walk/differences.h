@@ -25,21 +25,6 @@ inline constexpr ListedDifference KeptDifferences[] = {
 // Differences the result view is to lose, each a fault seen today: an entry goes once the walk
 // no longer finds it.
 inline constexpr ListedDifference KnownToday[] = {
-    {".*(below the text|in the top margin)", nullptr,
-     "under the last row and in the top margin, a press, a drag's end or a double-click takes "
-     "the pointer's x in the last or the first row; QPlainTextEdit takes the end or the start "
-     "of the text (a double-click there, the last or the first word)"},
-    {".*to outside the view", nullptr,
-     "dragged out above or below the view, QPlainTextEdit scrolls at once to the row the pointer "
-     "is level with and selects to it (to the start or the end of the text where none is); the "
-     "result view selects to the row at the edge and scrolls a row at a time while the pointer "
-     "stays out"},
-    {"(double|triple)-click and drag ", nullptr,
-     "a double or triple click held and dragged under X (press, release, press, double-click, "
-     "moves) does not extend by words or lines as QPlainTextEdit does"},
-    {"(click|Shift\\+click|double-click|triple-click|drag|hold) .*, scrolled", nullptr,
-     "once scrolled, QPlainTextEdit's rows begin at the viewport's top edge, the result view's "
-     "four pixels lower: a point near a row's edge falls on another row"},
     {"key (Shift\\+)?(Up|Down) .*on the (first|last) row", nullptr,
      "Up on the first row and Down on the last go to the start or the end of the text and drop "
      "the selection; QPlainTextEdit's caret and selection stay"},
@@ -48,9 +33,6 @@ inline constexpr ListedDifference KnownToday[] = {
      "the end of the text (QPlainTextEdit: the first or the last row, keeping x); a page step "
      "that moves nothing keeps QPlainTextEdit's selection; after the last page PageUp lands "
      "lower than QPlainTextEdit's"},
-    {"(Shift\\+click|drag) .*, since a (double|triple)-click", nullptr,
-     "after a double or triple click, and a click in its selection, QPlainTextEdit extends a "
-     "Shift+click or a drag by words or lines; the result view by characters"},
     {"(fractional )?wheel (Shift\\+)?Ctrl\\+", nullptr,
      "zoomed with Ctrl+wheel, the result view keeps the end of the text in sight when its last "
      "row showed (a text that fits the view scrolls to its end); QPlainTextEdit keeps the top "

@@ -272,9 +272,11 @@ public:
             return QPoint(x, r.center().y());
         }
         case Where::BelowText: {
+            // Under the end of a long text, as far out as the screen lets both views reach.
             QTextCursor end(edit->document());
             end.movePosition(QTextCursor::End);
-            return QPoint(t.x, edit->cursorRect(end).bottom() + t.y);
+            return QPoint(t.x,
+                          std::min(edit->cursorRect(end).bottom() + t.y, size.height() + FarOut));
         }
         case Where::TopMargin:
             return QPoint(t.x, t.y % 4);
