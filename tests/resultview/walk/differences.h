@@ -40,19 +40,7 @@ inline constexpr ListedDifference KnownToday[] = {
     {"(click|Shift\\+click|double-click|triple-click|drag|hold) .*, scrolled", nullptr,
      "once scrolled, QPlainTextEdit's rows begin at the viewport's top edge, the result view's "
      "four pixels lower: a point near a row's edge falls on another row"},
-    {"key (Shift\\+)?(Up|Down) .*on the (first|last) row", nullptr,
-     "Up on the first row and Down on the last go to the start or the end of the text and drop "
-     "the selection; QPlainTextEdit's caret and selection stay"},
-    {"key (Shift\\+)?(Ctrl\\+)?(PageUp|PageDown)", nullptr,
-     "pages at both ends: PageUp on the first page and PageDown on the last go to the start or "
-     "the end of the text (QPlainTextEdit: the first or the last row, keeping x); a page step "
-     "that moves nothing keeps QPlainTextEdit's selection; after the last page PageUp lands "
-     "lower than QPlainTextEdit's"},
     {"(Shift\\+click|drag) .*, since a (double|triple)-click", nullptr,
      "after a double or triple click, and a click in its selection, QPlainTextEdit extends a "
      "Shift+click or a drag by words or lines; the result view by characters"},
-    {"(fractional )?wheel (Shift\\+)?Ctrl\\+", nullptr,
-     "zoomed with Ctrl+wheel, the result view keeps the end of the text in sight when its last "
-     "row showed (a text that fits the view scrolls to its end); QPlainTextEdit keeps the top "
-     "row"},
 };
