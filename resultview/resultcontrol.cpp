@@ -27,7 +27,7 @@ void ResultControl::reset(std::shared_ptr<const LineStore> lines)
     keepCopiedTexts();
     lines_ = std::move(lines);
     cursor_ = {};
-    pageStep_.reset();
+    pageStepY_.reset();
     dragging_ = false;
     mightStartDrag_ = false;
     unit_ = Unit::Character;
@@ -37,7 +37,10 @@ void ResultControl::reset(std::shared_ptr<const LineStore> lines)
 // cut by the bottom edge does not move the text.
 void ResultControl::placeCursor(TextPosition position, bool keepAnchor)
 {
+    const TextPosition before = cursor_.position;
     cursor_.position = steps().clamped(position);
+    if (cursor_.position != before)
+        pageStepY_.reset();
     if (!keepAnchor)
         cursor_.anchor = cursor_.position;
     cursor_.goalX = -1;
@@ -66,9 +69,6 @@ void ResultControl::selectAll()
 
 void ResultControl::selectionChanged()
 {
-    // As in Qt's views, the caret moved otherwise ends a run of page steps.
-    if (pageStep_ && pageStep_->at != cursor_.position)
-        pageStep_.reset();
     view_.selectionChanged();
     tellAssistiveTechnology();
 }
@@ -228,7 +228,9 @@ bool ResultControl::moveByKey(QKeyEvent *event)
         setCursorPosition(shown.end(), keep);
         break;
     }
-    if (keep)
+    // As in Qt's views, what stays selected after a cursor key goes to the X11 selection;
+    // QPlainTextEdit's page keys give it only with Shift.
+    if (keep || (key->step != Step::NextPage && key->step != Step::PreviousPage))
         offerSelection();
     return true;
 }
@@ -265,7 +267,7 @@ void ResultControl::moveCursorByPage(int direction, bool keepAnchor)
 {
     view_.showCursor();
     ShownRows::Row row = rows_.rowOf(cursor_.position);
-    const int y = pageStep_ ? pageStep_->y : view_.rowTop(row);
+    const int y = pageStepY_ ? *pageStepY_ : view_.rowTop(row);
     const bool scrolled = view_.scrollRows(direction * view_.pageRows());
     const auto shortOfY = [&] {
         const int top = view_.rowTop(row);
@@ -282,7 +284,7 @@ void ResultControl::moveCursorByPage(int direction, bool keepAnchor)
         setCursorPosition(rows_.at(row, goal), keepAnchor);
         cursor_.goalX = goal;
     }
-    pageStep_ = PageStep{cursor_.position, y};
+    pageStepY_ = y;
 }
 
 // The keys a read-only QPlainTextEdit scrolls with, leaving the caret where it is: Space pages

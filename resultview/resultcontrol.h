@@ -102,12 +102,9 @@ private:
     ShownRows &rows_;
     std::shared_ptr<const LineStore> lines_;
     TextCursor cursor_;
-    // Where the caret showed before the first of the page steps that took it to `at`.
-    struct PageStep {
-        TextPosition at;
-        int y;
-    };
-    std::optional<PageStep> pageStep_;
+    // How far down the viewport the caret showed before the first of the page steps since it
+    // last moved otherwise (Ctrl+A aside, as in QPlainTextEdit).
+    std::optional<int> pageStepY_;
     AccessibleTextEvents screenReaders_;
 
     bool dragging_ = false;

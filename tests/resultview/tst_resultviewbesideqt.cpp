@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -287,6 +288,7 @@ private slots:
     void stepsOverTheCutOfALongLine();
     void dragScrollingSpeedsUpWithTheDistance();
     void opensTheKeyboardsMenuAtTheCaret();
+    void showsTheCaretSteadyWhileFocused();
 };
 
 void ResultViewBesideQtTest::initTestCase()
@@ -488,6 +490,7 @@ void ResultViewBesideQtTest::behavesAsQPlainTextEdit_data()
     row("Shift+PageDown at the end", [](Side &s) {
         s.key(Qt::Key_End, Qt::ControlModifier);
         s.key(Qt::Key_Up);
+        s.key(Qt::Key_Home);
         s.key(Qt::Key_PageDown, Qt::ShiftModifier);
         s.key(Qt::Key_PageDown, Qt::ShiftModifier);
     });
@@ -719,6 +722,30 @@ void ResultViewBesideQtTest::opensTheKeyboardsMenuAtTheCaret()
         QVERIFY(caret.top() > 2 * side->rowHeight());
         QCOMPARE(menu->pos(), side->area()->mapToGlobal(caret.center()));
         menu->close();
+    }
+}
+
+// A read-only QPlainTextEdit's caret shows, steady, while the view has the focus, whatever the
+// flash time, and not at all without it.
+void ResultViewBesideQtTest::showsTheCaretSteadyWhileFocused()
+{
+    const int flashTime = QApplication::cursorFlashTime();
+    const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+    QApplication::setCursorFlashTime(40);
+    Sides sides(reply());
+    for (Side *side : sides.all()) {
+        QWidget &widget = side->widget();
+        widget.activateWindow();
+        widget.setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&widget));
+        side->key(Qt::Key_Down);
+        const QImage focused = side->area()->grab().toImage();
+        for (int i = 0; i < 5; ++i) {
+            QTest::qWait(15);
+            QCOMPARE(side->area()->grab().toImage(), focused);
+        }
+        widget.clearFocus();
+        QVERIFY(side->area()->grab().toImage() != focused);
     }
 }
 
