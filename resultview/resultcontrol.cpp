@@ -38,6 +38,7 @@ void ResultControl::reset(std::shared_ptr<const LineStore> lines)
     keepCopiedTexts();
     lines_ = std::move(lines);
     cursor_ = {};
+    pageStepY_.reset();
     dragging_ = false;
     mightStartDrag_ = false;
     wordSelected_ = lineSelected_ = {};
@@ -50,11 +51,14 @@ void ResultControl::reset(std::shared_ptr<const LineStore> lines)
 // cut by the bottom edge does not move the text.
 void ResultControl::placeCursor(TextPosition position, bool keepAnchor, Change change)
 {
+    const TextPosition before = cursor_.position;
     cursor_.position = steps().clamped(position);
+    if (cursor_.position != before)
+        pageStepY_.reset();
     if (!keepAnchor)
         cursor_.anchor = cursor_.position;
     cursor_.goalX = -1;
-    selectionChanged(true, change);
+    selectionChanged(change);
 }
 
 // As placeCursor(), and the caret scrolled into sight, as the keys move it.
@@ -76,12 +80,12 @@ void ResultControl::select(std::pair<TextPosition, TextPosition> range, Change c
 void ResultControl::selectAll()
 {
     cursor_ = {steps().end(), {}};
-    selectionChanged(false, Change::SelectedAll);
+    selectionChanged(Change::SelectedAll);
 }
 
-void ResultControl::selectionChanged(bool caretMoved, Change change)
+void ResultControl::selectionChanged(Change change)
 {
-    view_.selectionChanged(caretMoved);
+    view_.selectionChanged();
     tellAssistiveTechnology(nullptr, change);
 }
 
@@ -147,7 +151,7 @@ void ResultControl::keyPressEvent(QKeyEvent *event)
 
 // The keys that move the caret, as Qt's text cursor moves: by a character or a word (a step of
 // CursorSteps::next(), which at either end of the text stays there), by rows and pages
-// (moveCursorByRows()), to either end of a row, or of the text.
+// (moveCursorByRow(), moveCursorByPage()), to either end of a row, or of the text.
 bool ResultControl::moveByKey(QKeyEvent *event)
 {
     enum class Step {
@@ -225,15 +229,12 @@ bool ResultControl::moveByKey(QKeyEvent *event)
         break;
     case Step::NextRow:
     case Step::PreviousRow:
-        moveCursorByRows(key->step == Step::NextRow ? 1 : -1, keep);
+        moveCursorByRow(key->step == Step::NextRow ? 1 : -1, keep);
         break;
     case Step::NextPage:
-    case Step::PreviousPage: {
-        const int rows = key->step == Step::NextPage ? view_.pageRows() : -view_.pageRows();
-        view_.scrollRows(rows);
-        moveCursorByRows(rows, keep);
+    case Step::PreviousPage:
+        moveCursorByPage(key->step == Step::NextPage ? 1 : -1, keep);
         break;
-    }
     case Step::RowStart:
         setCursorPosition(rows_.rowStart(caret), keep);
         break;
@@ -247,17 +248,63 @@ bool ResultControl::moveByKey(QKeyEvent *event)
         setCursorPosition(shown.end(), keep);
         break;
     }
-    if (keep)
+    // As in Qt's views, what stays selected after a cursor key goes to the X11 selection;
+    // QPlainTextEdit's page keys give it only with Shift.
+    if (keep || (key->step != Step::NextPage && key->step != Step::PreviousPage))
         offerSelection();
     return true;
 }
 
-// By rows, keeping the caret's x; past either end, to that end.
-void ResultControl::moveCursorByRows(int rows, bool keepAnchor)
+// Where Up and Down keep the caret: where it was before the first of them in a row.
+qreal ResultControl::goalX() const
 {
-    const qreal goal = cursor_.goalX >= 0 ? cursor_.goalX : rows_.xOf(cursor_.position);
-    setCursorPosition(steps().byRows(cursor_.position, goal, rows), keepAnchor);
+    return cursor_.goalX >= 0 ? cursor_.goalX : rows_.xOf(cursor_.position);
+}
+
+// A row down (`direction` > 0) or up, keeping the caret's x. On the last row or the first, as in
+// Qt's views, Shift+Down and Shift+Up select to that end of the text, whose x they keep from
+// then on; Down and Up leave the caret and the selection there.
+void ResultControl::moveCursorByRow(int direction, bool keepAnchor)
+{
+    const qreal goal = goalX();
+    ShownRows::Row row = rows_.rowOf(cursor_.position);
+    if (rows_.move(row, direction) == 0) {
+        if (keepAnchor)
+            setCursorPosition(direction < 0 ? TextPosition{} : steps().end(), true);
+        else
+            view_.showCursor();
+        return;
+    }
+    setCursorPosition(rows_.at(row, goal), keepAnchor);
     cursor_.goalX = goal;
+}
+
+// As QPlainTextEdit pages: the view scrolls a page down (`direction` > 0) or up, and the caret
+// goes down or up, keeping its x, until it is as far down the viewport as it was before the first
+// of the page steps in a row. With no page left that way it goes to the last row or the first.
+// A step that moves the caret nowhere leaves the selection as it was, with or without Shift.
+void ResultControl::moveCursorByPage(int direction, bool keepAnchor)
+{
+    view_.showCursor();
+    ShownRows::Row row = rows_.rowOf(cursor_.position);
+    const int y = pageStepY_ ? *pageStepY_ : view_.rowTop(row);
+    const bool scrolled = view_.scrollRows(direction * view_.pageRows());
+    const auto shortOfY = [&] {
+        const int top = view_.rowTop(row);
+        return direction > 0 ? top < y : top > y;
+    };
+    bool moved = false;
+    while (rows_.move(row, direction) == 1) {
+        moved = true;
+        if (scrolled && !shortOfY())
+            break;
+    }
+    if (moved) {
+        const qreal goal = goalX();
+        setCursorPosition(rows_.at(row, goal), keepAnchor);
+        cursor_.goalX = goal;
+    }
+    pageStepY_ = y;
 }
 
 // The keys a read-only QPlainTextEdit scrolls with, leaving the caret where it is: Space pages

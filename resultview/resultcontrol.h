@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,12 +33,16 @@ public:
         virtual TextPosition textAt(QPoint point) const = 0;
         // Where a row's text starts in the viewport.
         virtual int textLeft() const = 0;
+        // How far down the viewport a row shows, as QPlainTextEdit places its rows, whose page
+        // steps keep the caret there.
+        virtual int rowTop(ShownRows::Row row) const = 0;
         virtual int pageRows() const = 0;
-        virtual void scrollRows(int rows) = 0;
+        // False when the view is at that end already.
+        virtual bool scrollRows(int rows) = 0;
         // Scrolls the caret into sight.
         virtual void showCursor() = 0;
-        // Repaints the selection, and the caret, lit anew, when it moved.
-        virtual void selectionChanged(bool caretMoved) = 0;
+        // Repaints the selection and the caret.
+        virtual void selectionChanged() = 0;
         virtual void zoomBy(float range) = 0;
 
     protected:
@@ -75,10 +80,12 @@ protected:
 private:
     CursorSteps steps() const { return {*lines_, rows_}; }
     void setCursorPosition(TextPosition position, bool keepAnchor);
-    void selectionChanged(bool caretMoved, Change change);
+    void selectionChanged(Change change);
 
     bool moveByKey(QKeyEvent *event);
-    void moveCursorByRows(int rows, bool keepAnchor);
+    qreal goalX() const;
+    void moveCursorByRow(int direction, bool keepAnchor);
+    void moveCursorByPage(int direction, bool keepAnchor);
     bool scrollByKey(QKeyEvent *event);
 
     bool inSelection(QPoint point) const;
@@ -100,6 +107,9 @@ private:
     ShownRows &rows_;
     std::shared_ptr<const LineStore> lines_;
     TextCursor cursor_;
+    // How far down the viewport the caret showed before the first of the page steps since it
+    // last moved otherwise (Ctrl+A aside, as in QPlainTextEdit).
+    std::optional<int> pageStepY_;
     AccessibleTextEvents screenReaders_;
     // Whether the key being handled is a page key, whose move Qt's text views tell of as of a
     // cursor placed.

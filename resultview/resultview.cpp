@@ -60,9 +60,6 @@ ResultView::ResultView(QWidget *parent)
     verticalScrollBar()->setSingleStep(1);
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             &ResultView::onScrollAction);
-    // The caret blinks, or stays lit, as the application's flash time says at the moment.
-    connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this,
-            &ResultView::restartBlinking);
     control_.reset(lines_);
     relayOut();
 }
@@ -192,18 +189,10 @@ void ResultView::copy()
     control_.copy();
 }
 
-// The caret shows lit at once when it moved.
-void ResultView::selectionChanged(bool caretMoved)
-{
-    if (caretMoved)
-        restartBlinking();
-    viewport()->update();
-}
-
-// Lays every line out anew: the lines, the width or the font changed.
+// Lays every line out anew: the lines, the width or the font changed. The top row stays at the
+// top, as in QPlainTextEdit when it zooms.
 void ResultView::relayOut()
 {
-    const bool atEnd = top_ >= endTop_;
     rows_.reset(lines_.get(), shown_, font(), viewport()->width() - 2 * Margin);
     if (shown_ > 0) {
         const int pieces = rows_.pieceCount(top_.line);
@@ -211,8 +200,6 @@ void ResultView::relayOut()
         top_.row = std::min(top_.row, rows_.rowCount(top_.line, top_.piece) - 1);
     }
     lineCountChanged();
-    if (atEnd)
-        top_ = endTop_;
     scrollTo(top_);
 }
 
@@ -267,11 +254,13 @@ void ResultView::scrollTo(Row top)
     viewport()->update();
 }
 
-void ResultView::scrollRows(int rows)
+bool ResultView::scrollRows(int rows)
 {
+    const Row before = top_;
     Row top = top_;
     rows_.move(top, rows);
     scrollTo(top);
+    return top_ != before;
 }
 
 void ResultView::scrollContentsBy(int, int)
@@ -393,6 +382,12 @@ int ResultView::textLeft() const
     return Margin;
 }
 
+// The rows stand where QPlainTextEdit places its own (rowsTop()).
+int ResultView::rowTop(Row row) const
+{
+    return rowOrigin(row).y();
+}
+
 qsizetype ResultView::characterCount() const
 {
     return shown_ == 0 ? 0 : offsetOf(endPosition());
@@ -498,40 +493,23 @@ void ResultView::contextMenuEvent(QContextMenuEvent *event)
     menu->popup(event->globalPos());
 }
 
+// The caret shows, steady, while the view has the focus, as a read-only QPlainTextEdit's does:
+// no timer wakes the program to blink it.
 void ResultView::focusInEvent(QFocusEvent *event)
 {
-    restartBlinking();
+    viewport()->update();
     QAbstractScrollArea::focusInEvent(event);
 }
 
 void ResultView::focusOutEvent(QFocusEvent *event)
 {
-    blinkTimer_.stop();
-    caretOn_ = false;
     viewport()->update();
     QAbstractScrollArea::focusOutEvent(event);
 }
 
-// The caret shows at once after it moves, then blinks, while the view has the focus.
-void ResultView::restartBlinking()
-{
-    if (!hasFocus())
-        return;
-    caretOn_ = true;
-    const int flash = QApplication::cursorFlashTime();
-    if (flash >= 2)
-        blinkTimer_.start(flash / 2, this);
-    else
-        blinkTimer_.stop();
-    viewport()->update();
-}
-
 void ResultView::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == blinkTimer_.timerId()) {
-        caretOn_ = !caretOn_;
-        viewport()->update(cursorRect().adjusted(-1, 0, 1, 0));
-    } else if (event->timerId() == countTimer_.timerId()) {
+    if (event->timerId() == countTimer_.timerId()) {
         if (!rows_.countMore(CountedWhenIdle))
             countTimer_.stop();
         syncScrollBar();
@@ -540,15 +518,15 @@ void ResultView::timerEvent(QTimerEvent *event)
     }
 }
 
+// The end stays in sight when it showed.
 void ResultView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (std::max(1, viewport()->width() - 2 * Margin) != rows_.width()) {
-        relayOut();
-        return;
-    }
     const bool atEnd = top_ >= endTop_;
-    lineCountChanged();
+    if (std::max(1, viewport()->width() - 2 * Margin) != rows_.width())
+        relayOut();
+    else
+        lineCountChanged();
     scrollTo(atEnd ? endTop_ : top_);
 }
 
@@ -565,6 +543,7 @@ void ResultView::paintEvent(QPaintEvent *event)
     p.setPen(palette().color(QPalette::Text));
     const int height = viewport()->height();
     const TextCursor &cursor = control_.cursor();
+    const bool caretShows = hasFocus();
     Row row = top_;
     for (int y = rowsTop(); shown_ > 0 && y < height;) {
         const QTextLayout &layout = rows_.layout(row.line, row.piece);
@@ -577,7 +556,7 @@ void ResultView::paintEvent(QPaintEvent *event)
             cursor.selectionEnd() > TextPosition{row.line, end})
             drawSelectedLineEnd(p, layout, origin);
         const TextPosition caret = cursor.position;
-        if (caretOn_ && caret.line == row.line && caret.column >= start &&
+        if (caretShows && caret.line == row.line && caret.column >= start &&
             (caret.column < end || lastPiece))
             layout.drawCursor(&p, origin, int(caret.column - start), 1);
         y = int(origin.y()) + rows_.bottom(row.line, row.piece);

@@ -21,7 +21,7 @@ class QPainter;
 // charset it was appended under; there is no text document. One reply line shows as one line,
 // wrapped at the width (ShownRows). The lines are selectable by mouse and keys; a copy gives the
 // lines as shown, one per line, LF between them. What the user does to the text, the keys and the
-// mouse, is the control's (ResultControl); the view scrolls, paints and blinks the caret.
+// mouse, is the control's (ResultControl); the view scrolls and paints.
 // Change it only through clearLines(), appendLine() and appendLineBlock(); it starts with one
 // empty line.
 class ResultView : public QAbstractScrollArea, private ResultControl::View {
@@ -134,15 +134,15 @@ private:
     QList<QTextLayout::FormatRange> selectionIn(qsizetype line, qsizetype start,
                                                 qsizetype end) const;
     void drawSelectedLineEnd(QPainter &p, const QTextLayout &layout, QPointF origin) const;
-    void restartBlinking();
 
     // What the control asks of the view.
     TextPosition textAt(QPoint point) const override { return positionAt(point); }
     int textLeft() const override;
+    int rowTop(Row row) const override;
     int pageRows() const override;
-    void scrollRows(int rows) override;
+    bool scrollRows(int rows) override;
     void showCursor() override { ensureCursorVisible(); }
-    void selectionChanged(bool caretMoved) override;
+    void selectionChanged() override { viewport()->update(); }
     void zoomBy(float range) override { zoomIn(range); }
 
     std::shared_ptr<LineStore> lines_;
@@ -154,8 +154,6 @@ private:
     Row endTop_; // and where it is when the last row is at the bottom
     ResultControl control_{this, *this, rows_};
     bool syncingScrollBar_ = false;
-    bool caretOn_ = false;
-    qreal wheelRest_ = 0; // rows the wheel turned that are not yet scrolled
-    QBasicTimer blinkTimer_;
+    qreal wheelRest_ = 0;    // rows the wheel turned that are not yet scrolled
     QBasicTimer countTimer_; // counts the rows of a large reply once it is painted
 };

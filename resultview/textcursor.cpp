@@ -1,7 +1,5 @@
 #include "resultview/textcursor.h"
 
-#include <cstdlib>
-
 namespace {
 
 // Whether Qt's word steps take the character for punctuation between words: a step from it
@@ -70,14 +68,6 @@ TextPosition CursorSteps::next(TextPosition position, int direction,
     const int at = int(position.column - start);
     return {position.line, start + (direction > 0 ? layout.nextCursorPosition(at, mode)
                                                   : layout.previousCursorPosition(at, mode))};
-}
-
-TextPosition CursorSteps::byRows(TextPosition position, qreal x, int rows) const
-{
-    ShownRows::Row row = rows_.rowOf(position);
-    if (rows_.move(row, rows) == std::abs(rows))
-        return rows_.at(row, x);
-    return rows < 0 ? TextPosition{} : end();
 }
 
 // As QTextCursor::EndOfWord has it: a word step goes past the spaces after the word too.

@@ -42,9 +42,6 @@ public:
 
     // One step forward (`direction` > 0) or back, over a character or a word.
     TextPosition next(TextPosition position, int direction, QTextLayout::CursorMode mode) const;
-    // By `rows` rows (back when negative) to the place at `x` on the row reached; past either
-    // end, to that end.
-    TextPosition byRows(TextPosition position, qreal x, int rows) const;
     // Where the word from `position` ends, the word a double-click there selects, and the line
     // a triple-click selects.
     TextPosition wordEnd(TextPosition position) const;

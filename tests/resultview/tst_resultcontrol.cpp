@@ -17,10 +17,16 @@ class CountingView : public ResultControl::View {
 public:
     TextPosition textAt(QPoint point) const override { return {point.y(), point.x()}; }
     int textLeft() const override { return 0; }
+    int rowTop(ShownRows::Row row) const override { return int(row.line); }
     int pageRows() const override { return 10; }
-    void scrollRows(int rows) override { scrolled += rows; }
+    // The three lines show whole: nothing scrolls.
+    bool scrollRows(int rows) override
+    {
+        scrolled += rows;
+        return false;
+    }
     void showCursor() override { ++cursorShown; }
-    void selectionChanged(bool) override {}
+    void selectionChanged() override {}
     void zoomBy(float range) override { zoomed += range; }
 
     int scrolled = 0;
@@ -107,8 +113,18 @@ void ResultControlTest::takesTheKeysOfItsTable_data()
                                 << 0 << true << 0.f;
     QTest::newRow("Ctrl+End") << QKeySequence("Ctrl+End") << true << QPoint(13, 2) << "" << 0
                               << true << 0.f;
-    QTest::newRow("PageDown past the end")
-        << QKeySequence("PgDown") << true << QPoint(13, 2) << "" << 10 << true << 0.f;
+    QTest::newRow("Up on the first row stays")
+        << QKeySequence("Right, Up") << true << QPoint(1, 0) << "" << 0 << true << 0.f;
+    QTest::newRow("Down on the last row stays, the selection too")
+        << QKeySequence("Ctrl+End, Shift+Left, Down") << true << QPoint(12, 2) << "n" << 0 << true
+        << 0.f;
+    QTest::newRow("Shift+Down on the last row to the end")
+        << QKeySequence("Ctrl+End, Home, Shift+Down") << true << QPoint(13, 2) << "delta epsilon"
+        << 0 << true << 0.f;
+    QTest::newRow("PageDown on the last page to the last row, keeping x")
+        << QKeySequence("Right, PgDown") << true << QPoint(1, 2) << "" << 10 << true << 0.f;
+    QTest::newRow("PageUp on the first page, moving nothing, keeps the selection")
+        << QKeySequence("Shift+Right, PgUp") << true << QPoint(1, 0) << "a" << -10 << true << 0.f;
     QTest::newRow("Ctrl+A") << QKeySequence("Ctrl+A") << true << QPoint(13, 2)
                             << "alpha beta\ngamma\ndelta epsilon" << 0 << false << 0.f;
     QTest::newRow("Ctrl+Plus zooms")

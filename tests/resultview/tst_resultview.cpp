@@ -360,10 +360,10 @@ void ResultViewTest::movesWithTheKeys_data()
         << 63 << QKeySequence("Down") << QPoint(0, 64) << "" << true;
     QTest::newRow("Up before a noted line start")
         << 64 << QKeySequence("Up") << QPoint(0, 63) << "" << true;
-    QTest::newRow("Down on the last line")
-        << 199 << QKeySequence("Down") << QPoint(8, 199) << "" << true;
-    QTest::newRow("Up on the first line")
-        << 0 << QKeySequence("End, Up") << QPoint(0, 0) << "" << true;
+    QTest::newRow("Down on the last line stays")
+        << 199 << QKeySequence("Down") << QPoint(0, 199) << "" << true;
+    QTest::newRow("Up on the first line stays")
+        << 0 << QKeySequence("End, Up") << QPoint(6, 0) << "" << true;
     QTest::newRow("Right, Left") << 5 << QKeySequence("Right, Right, Left") << QPoint(1, 5) << ""
                                  << true;
     QTest::newRow("End") << 5 << QKeySequence("End") << QPoint(6, 5) << "" << true;

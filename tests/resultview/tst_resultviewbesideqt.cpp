@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -294,6 +295,7 @@ private slots:
     void stepsOverTheCutOfALongLine();
     void dragScrollingSpeedsUpWithTheDistance();
     void opensTheKeyboardsMenuAtTheCaret();
+    void showsTheCaretSteadyWhileFocused();
 };
 
 void ResultViewBesideQtTest::initTestCase()
@@ -502,6 +504,90 @@ void ResultViewBesideQtTest::behavesAsQPlainTextEdit_data()
         s.key(Qt::Key_PageDown);
         s.key(Qt::Key_PageUp);
     });
+    // Both ends of the text, where the keys find no row or no page further that way.
+    row("Up on the first row", [](Side &s) {
+        s.key(Qt::Key_End);
+        s.key(Qt::Key_Up);
+    });
+    row("Shift+Right, Up on the first row", [](Side &s) {
+        s.key(Qt::Key_Right, Qt::ShiftModifier);
+        s.key(Qt::Key_Up);
+    });
+    row("Shift+Up on the first row, Shift+Down", [](Side &s) {
+        s.key(Qt::Key_Down);
+        s.key(Qt::Key_End);
+        s.key(Qt::Key_Up, Qt::ShiftModifier);
+        s.key(Qt::Key_Up, Qt::ShiftModifier);
+        s.key(Qt::Key_Down, Qt::ShiftModifier);
+    });
+    row("Down on the last row", [](Side &s) {
+        s.key(Qt::Key_End, Qt::ControlModifier);
+        s.key(Qt::Key_Home);
+        s.key(Qt::Key_Down);
+    });
+    row("Shift+Left, Down on the last row", [](Side &s) {
+        s.key(Qt::Key_End, Qt::ControlModifier);
+        s.key(Qt::Key_Left, Qt::ShiftModifier);
+        s.key(Qt::Key_Down);
+    });
+    row("Shift+Down on the last row, Shift+Up", [](Side &s) {
+        s.key(Qt::Key_End, Qt::ControlModifier);
+        s.key(Qt::Key_Up);
+        s.key(Qt::Key_Home);
+        s.key(Qt::Key_Down, Qt::ShiftModifier);
+        s.key(Qt::Key_Down, Qt::ShiftModifier);
+        s.key(Qt::Key_Up, Qt::ShiftModifier);
+    });
+    row("PageUp on the first page", [](Side &s) {
+        s.key(Qt::Key_Down);
+        s.key(Qt::Key_Right);
+        s.key(Qt::Key_PageUp);
+    });
+    row("Shift+Right, PageUp at the start", [](Side &s) {
+        s.key(Qt::Key_Right, Qt::ShiftModifier);
+        s.key(Qt::Key_Home);
+        s.key(Qt::Key_Right, Qt::ShiftModifier);
+        s.key(Qt::Key_Left);
+        s.key(Qt::Key_Right, Qt::ShiftModifier);
+        s.key(Qt::Key_Up);
+        s.key(Qt::Key_PageUp);
+    });
+    row("Shift+PageUp on the first page", [](Side &s) {
+        s.key(Qt::Key_Down);
+        s.key(Qt::Key_Down);
+        s.key(Qt::Key_Right);
+        s.key(Qt::Key_PageUp, Qt::ShiftModifier);
+    });
+    row("PageDown on the last page", [](Side &s) {
+        s.key(Qt::Key_End, Qt::ControlModifier);
+        s.key(Qt::Key_Up);
+        s.key(Qt::Key_Up);
+        s.key(Qt::Key_Home);
+        s.key(Qt::Key_Right);
+        s.key(Qt::Key_PageDown);
+    });
+    row("Shift+PageDown at the end", [](Side &s) {
+        s.key(Qt::Key_End, Qt::ControlModifier);
+        s.key(Qt::Key_Up);
+        s.key(Qt::Key_Home);
+        s.key(Qt::Key_PageDown, Qt::ShiftModifier);
+        s.key(Qt::Key_PageDown, Qt::ShiftModifier);
+    });
+    row("Shift+Left, PageDown at the end", [](Side &s) {
+        s.key(Qt::Key_End, Qt::ControlModifier);
+        s.key(Qt::Key_Left, Qt::ShiftModifier);
+        s.key(Qt::Key_PageDown);
+    });
+    row("PageDown to the last page, PageUp", [](Side &s) {
+        for (int i = 0; i < 10; ++i)
+            s.key(Qt::Key_PageDown);
+        s.key(Qt::Key_PageUp);
+    });
+    row("Ctrl+End, PageUp twice", [](Side &s) {
+        s.key(Qt::Key_End, Qt::ControlModifier);
+        s.key(Qt::Key_PageUp);
+        s.key(Qt::Key_PageUp);
+    });
     row("Space twice, Shift+Space", [](Side &s) {
         s.key(Qt::Key_Space);
         s.key(Qt::Key_Space);
@@ -540,9 +626,10 @@ void ResultViewBesideQtTest::behavesAsQPlainTextEdit_data()
     row("Ctrl+plus", [](Side &s) { s.key(Qt::Key_Plus, Qt::ControlModifier); }, {"zoom"});
     row("Ctrl+minus", [](Side &s) { s.key(Qt::Key_Minus, Qt::ControlModifier); }, {"zoom"});
     // At 15.125 px from line to line QPlainTextEdit stacks its rows at that height, the result
-    // view at the 15 px of QFontMetrics::lineSpacing(): its page holds one row more.
+    // view at the 15 px of QFontMetrics::lineSpacing(): its page holds one row more, and the
+    // caret, kept as far down the viewport as it was, goes a row further.
     row(
-        "PageDown, 10 points", [](Side &s) { s.key(Qt::Key_PageDown); }, {"top row"}, 10);
+        "PageDown, 10 points", [](Side &s) { s.key(Qt::Key_PageDown); }, {"top row", "caret"}, 10);
     row(
         "Space, 10 points", [](Side &s) { s.key(Qt::Key_Space); }, {"top row"}, 10);
 }
@@ -715,6 +802,30 @@ void ResultViewBesideQtTest::opensTheKeyboardsMenuAtTheCaret()
         QVERIFY(caret.top() > 2 * side->rowHeight());
         QCOMPARE(menu->pos(), side->area()->mapToGlobal(caret.center()));
         menu->close();
+    }
+}
+
+// A read-only QPlainTextEdit's caret shows, steady, while the view has the focus, whatever the
+// flash time, and not at all without it.
+void ResultViewBesideQtTest::showsTheCaretSteadyWhileFocused()
+{
+    const int flashTime = QApplication::cursorFlashTime();
+    const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+    QApplication::setCursorFlashTime(40);
+    Sides sides(reply());
+    for (Side *side : sides.all()) {
+        QWidget &widget = side->widget();
+        widget.activateWindow();
+        widget.setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&widget));
+        side->key(Qt::Key_Down);
+        const QImage focused = side->area()->grab().toImage();
+        for (int i = 0; i < 5; ++i) {
+            QTest::qWait(15);
+            QCOMPARE(side->area()->grab().toImage(), focused);
+        }
+        widget.clearFocus();
+        QVERIFY(side->area()->grab().toImage() != focused);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 // What the walk beside QPlainTextEdit may find the result view doing otherwise. A difference is
 // named by the class of the step that showed it: the gesture, where it landed as QPlainTextEdit
 // lays the text out, where the caret was before a key, whether there was a selection and the
@@ -24,17 +26,5 @@ inline constexpr ListedDifference KeptDifferences[] = {
 
 // Differences the result view is to lose, each a fault seen today: an entry goes once the walk
 // no longer finds it.
-inline constexpr ListedDifference KnownToday[] = {
-    {"key (Shift\\+)?(Up|Down) .*on the (first|last) row", nullptr,
-     "Up on the first row and Down on the last go to the start or the end of the text and drop "
-     "the selection; QPlainTextEdit's caret and selection stay"},
-    {"key (Shift\\+)?(Ctrl\\+)?(PageUp|PageDown)", nullptr,
-     "pages at both ends: PageUp on the first page and PageDown on the last go to the start or "
-     "the end of the text (QPlainTextEdit: the first or the last row, keeping x); a page step "
-     "that moves nothing keeps QPlainTextEdit's selection; after the last page PageUp lands "
-     "lower than QPlainTextEdit's"},
-    {"(fractional )?wheel (Shift\\+)?Ctrl\\+", nullptr,
-     "zoomed with Ctrl+wheel, the result view keeps the end of the text in sight when its last "
-     "row showed (a text that fits the view scrolls to its end); QPlainTextEdit keeps the top "
-     "row"},
-};
+// None today: an entry (as in KeptDifferences) names the step's class, the text and the fault.
+inline constexpr std::array<ListedDifference, 0> KnownToday{};
