@@ -86,10 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     view.resize(433, 209);
     view.show();
     while (in.more()) {
-        // Known today: a press on a view left with no lines while a double-click's interval
-        // runs reads line 0 of an empty store. Skipped so that the run goes on to other faults;
-        // drop this once the view is mended.
-        const bool pressable = view.shownLineCount() > 0;
         const QPoint at(int(in.number(700)) - 100, int(in.number(500)) - 100);
         const auto modifiers = in.byte() % 4 == 0 ? Qt::ShiftModifier : Qt::NoModifier;
         try {
@@ -130,8 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 key(view, in.byte());
                 break;
             case 11:
-                if (pressable)
-                    mouse(view, QEvent::MouseButtonPress, at, modifiers);
+                mouse(view, QEvent::MouseButtonPress, at, modifiers);
                 break;
             case 12:
                 mouse(view, QEvent::MouseMove, at, modifiers);
@@ -140,8 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 mouse(view, QEvent::MouseButtonRelease, at, modifiers);
                 break;
             case 14:
-                if (!pressable)
-                    break;
                 // As the platform gives one: press, release, press, double-click.
                 mouse(view, QEvent::MouseButtonPress, at, modifiers);
                 mouse(view, QEvent::MouseButtonRelease, at, modifiers);

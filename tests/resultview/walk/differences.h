@@ -26,5 +26,9 @@ inline constexpr ListedDifference KeptDifferences[] = {
 
 // Differences the result view is to lose, each a fault seen today: an entry goes once the walk
 // no longer finds it.
-// None today: an entry (as in KeptDifferences) names the step's class, the text and the fault.
-inline constexpr std::array<ListedDifference, 0> KnownToday{};
+inline constexpr std::array<ListedDifference, 1> KnownToday{{
+    {"(click|Shift\\+click|double-click|triple-click|drag|hold) .*, scrolled", "wrapped lines",
+     "scrolled to a row inside a wrapped line, QPlainTextEdit places the rows by the line's "
+     "fractional height, the result view in whole pixels: a point within a pixel of a row's top "
+     "edge can fall on the row above"},
+}};
