@@ -2,6 +2,7 @@
 
 #include "resultview/resultview.h"
 #include "resultview/shownrows.h"
+#include "resultview/textcursor.h"
 
 #include <QLineEdit>
 #include <QTextBoundaryFinder>
@@ -17,14 +18,6 @@ QRect characterAt(const QWidget *viewport, QRect cursor, const QFontMetrics &met
     const QRect local(cursor.x(), cursor.y(), std::max(1, metrics.horizontalAdvance(c)),
                       cursor.height());
     return QRect(viewport->mapToGlobal(local.topLeft()), local.size());
-}
-
-// Whether Qt's word steps take the character for punctuation between words: a step from it
-// stops right after it.
-bool separatesWords(QChar c)
-{
-    const QTextLayout probe(QString(c) + u'a');
-    return probe.nextCursorPosition(0, QTextLayout::SkipWords) == 1;
 }
 
 } // namespace

@@ -1,16 +1,10 @@
 #include "resultview/textcursor.h"
 
-namespace {
-
-// Whether Qt's word steps take the character for punctuation between words: a step from it
-// stops right after it.
 bool separatesWords(QChar c)
 {
     const QTextLayout probe(QString(c) + u'a');
     return probe.nextCursorPosition(0, QTextLayout::SkipWords) == 1;
 }
-
-} // namespace
 
 TextPosition CursorSteps::end() const
 {

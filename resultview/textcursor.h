@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <utility>
 
+// Whether Qt's word steps take the character for punctuation between words: a step from it
+// stops right after it.
+bool separatesWords(QChar c);
+
 // The keyboard caret in the shown lines, the other end of its selection, and where Up and Down
 // keep the caret (none when negative), as QTextCursor holds them.
 struct TextCursor {

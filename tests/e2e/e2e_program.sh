@@ -212,14 +212,7 @@ reply "${servers[3]}" _ reply 'unix line ends\nsecond\n'
 # ---------------------------------------------------------------------------------------------
 # The server, the X server and the program.
 
-"$fakewhoisd" --hosts "$work/servers.hosts" --replies "$work/replies" --log "$work/log" \
-    --ready "$work/server.ready" 2>"$work/server.err" &
-pids+=($!)
-if ! wait_for 10 test -e "$work/server.ready"; then
-    echo "FAILED: the fake whois server did not start:"
-    cat "$work/server.err"
-    exit 1
-fi
+start_fakewhoisd "$fakewhoisd" "$work"
 mkdir -p "$work/rdap"
 start_rdap_server "$work/rdap"
 
@@ -788,6 +781,9 @@ for address in registered.google missing.google limited.google; do
     click "$main" "${single_button[@]}"
     wait_for 20 eval '[ "$(rdap_count request)" -gt "${rdap_seen[request]}" ]' ||
         fail "RDAP $address: no request came to the registry"
+    # The first fallback loads the RDAP module: the run may hold the window a while longer.
+    wait_for 30 eval '[ "$("$xtool" cursor -)" = "$idle_cursor" ]' ||
+        fail "RDAP $address: the busy cursor stayed"
     reply_lines "$work/rdap/reply-$address" >"$work/expected-rdap-$address"
     save_listing "rdap-$address" "$work/expected-rdap-$address"
     expect_no_error_window "RDAP $address"

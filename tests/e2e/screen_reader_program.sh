@@ -44,13 +44,7 @@ echo "127.0.0.1 localhost" | cat - "$work/servers.hosts" >"$work/hosts"
 private_names "$work/hosts" "$work"
 
 printf 'domain: ANY\r\n' >"$work/replies/whois.tcinet.ru/_.reply"
-"$fakewhoisd" --hosts "$work/servers.hosts" --replies "$work/replies" --log "$work/log" \
-    --ready "$work/server.ready" 2>"$work/server.err" &
-pids+=($!)
-wait_for 10 test -e "$work/server.ready" || {
-    echo "FAILED: the fake whois server did not start: $(cat "$work/server.err")"
-    exit 1
-}
+start_fakewhoisd "$fakewhoisd" "$work"
 
 start_xvfb "$work" || {
     echo "FAILED: Xvfb did not start"

@@ -4,6 +4,7 @@
 
 #include "resultview/resultview.h"
 #include "resultview/shownrows.h"
+#include "tests/resultview/samplereply.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -239,19 +240,7 @@ Outcome outcomeOf(Side &side, const Gesture &gesture)
 // A whois reply as a registry sends it, long enough to scroll.
 QStringList reply()
 {
-    QStringList lines = {
-        QStringLiteral("domain:        EXAMPLE.RU"),
-        QStringLiteral("nserver:       ns1.example.ru."),
-        QStringLiteral("state:         REGISTERED, DELEGATED, VERIFIED"),
-        QStringLiteral("e-mail:        info@example.ru"),
-        QStringLiteral("Registrant:"),
-        QString(),
-        QStringLiteral("created:       2001-01-01T00:00:00Z"),
-    };
-    for (int i = 0; i < 120; ++i)
-        lines.append(QStringLiteral("remarks:       line %1 of the reply").arg(i));
-    lines.append(QStringLiteral("Last update of WHOIS database: 2026-12-25"));
-    return lines;
+    return sampleReply(120);
 }
 
 // A reply of fewer rows than the view holds.

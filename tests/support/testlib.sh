@@ -59,6 +59,19 @@ private_names() {
     mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix || skip "cannot mount a private X socket folder"
 }
 
+# start_fakewhoisd FAKEWHOISD WORK: the scripted whois server, answering on port 43 of the
+# addresses of WORK/servers.hosts from WORK/replies and writing what it took to WORK/log; the test
+# fails when it does not start.
+start_fakewhoisd() {
+    "$1" --hosts "$2/servers.hosts" --replies "$2/replies" --log "$2/log" \
+        --ready "$2/server.ready" 2>"$2/server.err" &
+    pids+=($!)
+    wait_for 10 test -e "$2/server.ready" || {
+        echo "FAILED: the fake whois server did not start: $(cat "$2/server.err")"
+        exit 1
+    }
+}
+
 # start_xvfb WORK: a 1024x768 Xvfb at 96 dpi, exported as DISPLAY; false when it does not start.
 start_xvfb() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset 3>"$1/display" \

@@ -10,6 +10,7 @@
 
 #include "resultview/resultview.h"
 #include "resultview/shownrows.h"
+#include "tests/resultview/samplereply.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -391,18 +392,7 @@ struct Text {
 
 QList<Text> texts()
 {
-    QStringList reply = {
-        QStringLiteral("domain:        EXAMPLE.RU"),
-        QStringLiteral("nserver:       ns1.example.ru."),
-        QStringLiteral("state:         REGISTERED, DELEGATED, VERIFIED"),
-        QStringLiteral("e-mail:        info@example.ru"),
-        QStringLiteral("Registrant:"),
-        QString(),
-        QStringLiteral("created:       2001-01-01T00:00:00Z"),
-    };
-    for (int i = 0; i < 60; ++i)
-        reply.append(QStringLiteral("remarks:       line %1 of the reply").arg(i));
-    reply.append(QStringLiteral("Last update of WHOIS database: 2026-12-25"));
+    const QStringList reply = sampleReply(60);
     QString words;
     for (int i = 0; i < 60; ++i)
         words += QStringLiteral("word%1 ").arg(i);
