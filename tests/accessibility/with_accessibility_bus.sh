@@ -24,9 +24,6 @@ shift
 
 work=$(mktemp -d)
 trap 'cleanup; rm -rf "$work"' EXIT
-start_xvfb "$work" || {
-    echo "FAILED: Xvfb did not start"
-    exit 1
-}
+start_xvfb "$work"
 start_accessibility_bus "$work"
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$@"

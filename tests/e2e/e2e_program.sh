@@ -216,16 +216,7 @@ start_fakewhoisd "$fakewhoisd" "$work"
 mkdir -p "$work/rdap"
 start_rdap_server "$work/rdap"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset \
-    3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-if ! wait_for 20 grep -q '^[0-9]' "$work/display"; then
-    echo "FAILED: Xvfb did not start:"
-    cat "$work/xvfb.log"
-    exit 1
-fi
-DISPLAY=":$(head -1 "$work/display")"
-export DISPLAY
+start_xvfb "$work"
 
 (
     export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"

@@ -60,10 +60,7 @@ printf 'domain: EXAMPLE.RU\r\nstate: REGISTERED\r\nsource: TCI\r\n' \
     >"$work/replies/whois.tcinet.ru/_.reply"
 start_fakewhoisd "$fakewhoisd" "$work"
 
-start_xvfb "$work" || {
-    echo "FAILED: Xvfb did not start"
-    exit 1
-}
+start_xvfb "$work"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
 export XDG_RUNTIME_DIR="$work/runtime"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &

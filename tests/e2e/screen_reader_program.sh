@@ -46,10 +46,7 @@ private_names "$work/hosts" "$work"
 printf 'domain: ANY\r\n' >"$work/replies/whois.tcinet.ru/_.reply"
 start_fakewhoisd "$fakewhoisd" "$work"
 
-start_xvfb "$work" || {
-    echo "FAILED: Xvfb did not start"
-    exit 1
-}
+start_xvfb "$work"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_RUNTIME_DIR="$work/runtime"
 
 start_accessibility_bus "$work"

@@ -44,8 +44,9 @@ fi
 if [ "${1:-}" = --run ]; then
     root=$2 program=$3 xtool=$4 work=$5
     ip link set lo up || exit 1
-    # X sockets of our own, seen by the chroot too; and /proc for the installed program.
-    mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix || exit 1
+    # X server files of our own, the sockets seen by the chroot too; and /proc for the installed
+    # program.
+    private_x_files || exit 1
     mkdir -p "$root/tmp/.X11-unix" && mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" || exit 1
     mount -t proc proc "$root/proc" || exit 1
 
@@ -83,15 +84,7 @@ if [ "${1:-}" = --run ]; then
         shift
         dir=$work/$name
         mkdir -p "$dir"
-        exec {fd}<> <(:)
-        Xvfb -displayfd "$fd" -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset \
-            >"$dir/xvfb.log" 2>&1 &
-        local xvfb=$!
-        pids+=("$xvfb")
-        local display
-        read -r -t 10 display <&"$fd" || { fail "Xvfb did not start"; return; }
-        exec {fd}<&-
-        export DISPLAY=:$display
+        start_xvfb "$dir"
         "$@" >"$dir/program.log" 2>&1 &
         pid=$!
         pids+=("$pid")
@@ -133,8 +126,8 @@ if [ "${1:-}" = --run ]; then
         wait "$pid"
         local code=$?
         [ "$code" -eq 0 ] || fail "exit code $code: $(tail -3 "$dir/program.log")"
-        kill "$xvfb" 2>/dev/null
-        wait "$xvfb" 2>/dev/null
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
     }
 
     # The same clean environment for both; the installed program's paths are inside the chroot.

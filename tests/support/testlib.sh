@@ -2,9 +2,11 @@
 
 SKIPPED=77 # the SKIP_RETURN_CODE these tests are registered with
 
-# skip REASON...: ends the test as skipped, saying why.
+# skip REASON...: ends the test as skipped, saying why; a test that keeps a record of its own sets
+# `on_skip` to a function, which is handed the reason.
 skip() {
     echo "SKIPPED: $*"
+    [ -z "${on_skip:-}" ] || "$on_skip" "$*"
     exit "$SKIPPED"
 }
 
@@ -48,15 +50,25 @@ enter_private_session() {
     skip "cannot make a private network and mount namespace"
 }
 
+# private_x_files: inside a mount namespace, the X servers started here keep their sockets and
+# their compiled keymaps in folders of the namespace's own. With sockets of its own every
+# namespace's first server is display 0, and a server running as root compiles its keymap to
+# /var/lib/xkb/server-DISPLAY.xkm: shared, two servers starting at once in two namespaces write
+# the same file, and one of them dies for want of a keyboard.
+private_x_files() {
+    mkdir -p /tmp/.X11-unix
+    mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix || return 1
+    [ ! -d /var/lib/xkb ] || mount -t tmpfs tmpfs /var/lib/xkb
+}
+
 # private_names HOSTS-FILE WORK: inside the namespace, names resolve by HOSTS-FILE alone, and X
-# servers keep their sockets in a folder of the namespace's own.
+# servers keep their files in folders of the namespace's own.
 private_names() {
     ip link set lo up 2>/dev/null || skip "cannot bring up the loopback device"
     echo "hosts: files" >"$2/nsswitch.conf"
     mount --bind "$1" /etc/hosts || skip "cannot bind-mount a hosts file"
     mount --bind "$2/nsswitch.conf" /etc/nsswitch.conf || skip "cannot bind-mount nsswitch.conf"
-    mkdir -p /tmp/.X11-unix
-    mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix || skip "cannot mount a private X socket folder"
+    private_x_files || skip "cannot mount private X server folders"
 }
 
 # start_fakewhoisd FAKEWHOISD WORK: the scripted whois server, answering on port 43 of the
@@ -72,12 +84,18 @@ start_fakewhoisd() {
     }
 }
 
-# start_xvfb WORK: a 1024x768 Xvfb at 96 dpi, exported as DISPLAY; false when it does not start.
+# start_xvfb WORK: a 1024x768 Xvfb at 96 dpi, exported as DISPLAY, its process xvfb_pid; the
+# test fails with what Xvfb said when it does not start.
 start_xvfb() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset 3>"$1/display" \
         2>"$1/xvfb.log" &
-    pids+=($!)
-    wait_for 20 grep -q '^[0-9]' "$1/display" || return 1
+    xvfb_pid=$!
+    pids+=("$xvfb_pid")
+    wait_for 20 grep -q '^[0-9]' "$1/display" || {
+        echo "FAILED: Xvfb did not start:"
+        cat "$1/xvfb.log"
+        exit 1
+    }
     DISPLAY=":$(head -1 "$1/display")"
     export DISPLAY
 }

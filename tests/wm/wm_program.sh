@@ -43,11 +43,9 @@ manager_command() {
 # The manager's program, for the check that it is installed.
 manager_binary() { [ "$1" = kwin ] && echo kwin_x11 || echo "$1"; }
 
-# skip_manager REASON: the whole row is skipped, never passed.
-skip_manager() {
-    [ -n "${results:-}" ] && mkdir -p "$results" && echo "skipped=$*" >"$results/$manager"
-    skip "$@"
-}
+# A skipped test skips the manager's whole row, never passes it.
+skipped_row() { [ -n "${results:-}" ] && mkdir -p "$results" && echo "skipped=$1" >"$results/$manager"; }
+on_skip=skipped_row
 
 if [ "${1:-}" != --inside ]; then
     [ $# -eq 6 ] || {
@@ -61,16 +59,11 @@ if [ "${1:-}" != --inside ]; then
     }
     for tool in Xvfb "$(manager_binary "$manager")" xdotool xprop xwininfo wmctrl dbus-run-session \
         dbus-send unshare mount; do
-        command -v "$tool" >/dev/null || skip_manager "$tool is not installed"
+        command -v "$tool" >/dev/null || skip "$tool is not installed"
     done
-    [ -x /usr/libexec/at-spi-bus-launcher ] || skip_manager "at-spi2-core is not installed"
-    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip_manager "python3-pyatspi is not installed"
-    if unshare --net --mount true 2>/dev/null; then
-        exec unshare --net --mount dbus-run-session -- bash "$0" --inside "$@"
-    elif unshare --user --map-root-user --net --mount true 2>/dev/null; then
-        exec unshare --user --map-root-user --net --mount dbus-run-session -- bash "$0" --inside "$@"
-    fi
-    skip_manager "cannot make a private network and mount namespace"
+    [ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed"
+    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
+    enter_private_session "$0" "$@"
 fi
 shift
 manager=$1 program=$2 xtool=$3 a11y_check=$4 work=$5 results=$6
@@ -121,23 +114,11 @@ chmod 700 "$work/runtime"
 shot() { "$xtool" shot "$work/shots/$1.png" 2>/dev/null; }
 
 # The namespace: loopback only; the selected server is 127.0.0.1, where nothing listens on port 43.
-ip link set lo up 2>/dev/null || skip_manager "cannot bring up the loopback device"
 echo "127.0.0.1 localhost whois.tcinet.ru" >"$work/hosts"
-echo "hosts: files" >"$work/nsswitch.conf"
-mount --bind "$work/hosts" /etc/hosts || skip_manager "cannot bind-mount a hosts file"
-mount --bind "$work/nsswitch.conf" /etc/nsswitch.conf || skip_manager "cannot bind-mount nsswitch.conf"
-mkdir -p /tmp/.X11-unix
-mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix || skip_manager "cannot mount a private X socket folder"
+private_names "$work/hosts" "$work"
 
-screen_w=1024 screen_h=768
-Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -dpi 96 -nolisten tcp -noreset \
-    3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 20 grep -q '^[0-9]' "$work/display" || {
-    echo "FAILED: Xvfb did not start"
-    exit 1
-}
-export DISPLAY=":$(head -1 "$work/display")"
+screen_w=1024 screen_h=768 # start_xvfb's
+start_xvfb "$work"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_RUNTIME_DIR="$work/runtime"
 # Services the manager starts on the session bus (KWin's shortcut daemon) must find the display.
 dbus-update-activation-environment DISPLAY HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR
@@ -145,15 +126,12 @@ dbus-update-activation-environment DISPLAY HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR
 pids+=($!)
 wait_for 30 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || {
     tail -5 "$work/$manager.log"
-    skip_manager "$manager did not start (see $work/$manager.log)"
+    skip "$manager did not start (see $work/$manager.log)"
 }
 # Managers with a panel say where it is once it is up.
 wait_for 5 eval 'xprop -root _NET_WORKAREA | grep -q "= "'
 
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
-pids+=($!)
-wait_for 20 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-    org.a11y.Bus.GetAddress >/dev/null 2>&1 || skip_manager "the accessibility bus did not start"
+start_accessibility_bus "$work"
 
 start_program "$program" "$work"
 
