@@ -80,6 +80,7 @@ void ResultView::clearLines()
     lines_->setCharset(charset);
     shown_ = 0;
     top_ = {};
+    fracture_ = 0;
     control_.reset(lines_);
     relayOut();
     control_.tellAssistiveTechnology(cleared.get());
@@ -246,7 +247,7 @@ int ResultView::pageRows() const
 
 void ResultView::scrollTo(Row top)
 {
-    top_ = std::clamp(top, Row{}, std::max(Row{}, endTop_));
+    setTop(std::clamp(top, Row{}, std::max(Row{}, endTop_)));
     // Laid out now rather than when painted, the rows in sight count exactly on the scroll bar.
     Row below = top_;
     rows_.move(below, pageRows() + 1);
@@ -267,7 +268,7 @@ void ResultView::scrollContentsBy(int, int)
 {
     if (syncingScrollBar_)
         return;
-    top_ = std::min(rows_.rowAtIndex(verticalScrollBar()->value()), std::max(Row{}, endTop_));
+    setTop(std::min(rows_.rowAtIndex(verticalScrollBar()->value()), std::max(Row{}, endTop_)));
     viewport()->update();
 }
 
@@ -295,45 +296,67 @@ void ResultView::ensureCursorVisible()
         scrollTo(row);
         return;
     }
-    const QPoint origin = rowOrigin(row);
+    const QPointF origin = rowOrigin(row);
     if (origin.y() + rows_.height(row) > viewport()->height() - Margin)
         scrollTo(std::max(top_, topShowingWhole(row)));
 }
 
-// Where the top row begins, as QPlainTextEdit places it: below the margin at the start of the
-// text; scrolled, at the viewport's top edge, less what the row above reaches into the row in
-// whole pixels when both are rows of one line (a QTextLine's natural height is fractional, its
-// step to the next row whole).
-int ResultView::rowsTop() const
+// How far into its line's layout the viewport begins with `top` the top row, as QPlainTextEdit
+// reckons it: above the first row by the margin; at the bottom of the natural, fractional height
+// of the row above, when both are rows of one line (a QTextLine's step to the next row is whole).
+qreal ResultView::topOffset(Row top) const
 {
-    if (top_ == Row{})
-        return Margin;
-    if (top_.row == 0)
+    if (top == Row{})
+        return -Margin;
+    if (top.row == 0)
         return 0;
-    const QTextLine above = rows_.layout(top_.line, top_.piece).lineAt(top_.row - 1);
-    return rows_.top(top_) - int(above.naturalTextRect().bottom());
+    return rows_.layout(top.line, top.piece).lineAt(top.row - 1).naturalTextRect().bottom();
+}
+
+// Where the top row begins in the viewport.
+qreal ResultView::rowsTop() const
+{
+    return rows_.top(top_) - topOffset(top_) - fracture_;
+}
+
+// As QPlainTextEdit scrolls: the viewport moves by whole pixels, towards zero, and what that
+// leaves of the exact step stays, so that the place of the rows depends on how the view got
+// there. Keeping it, the same point lies on the same row in both views.
+void ResultView::setTop(Row top)
+{
+    if (top == top_)
+        return;
+    if (viewport()->isVisible() && updatesEnabled()) {
+        const auto fraction = [](qreal v) { return v - std::floor(v); };
+        const qreal step = fracture_ + fraction(topOffset(top_)) - fraction(topOffset(top));
+        fracture_ = top > top_ ? step - std::ceil(step) : step - std::floor(step);
+    } else {
+        fracture_ = 0;
+    }
+    top_ = top;
 }
 
 // Where a row's top left shows in the viewport; below it, or above it, when out of sight.
-QPoint ResultView::rowOrigin(Row row) const
+QPointF ResultView::rowOrigin(Row row) const
 {
     if (row < top_)
-        return QPoint(Margin, -rows_.height(row));
+        return QPointF(Margin, -rows_.height(row));
     const int height = viewport()->height();
-    int y = rowsTop();
+    qreal y = rowsTop();
     for (Row at = top_; at != row && y < height;) {
         y += rows_.height(at);
         if (!rows_.next(at))
             break;
     }
-    return QPoint(Margin, std::min(y, height));
+    return QPointF(Margin, std::min<qreal>(y, height));
 }
 
 QRect ResultView::cursorRect() const
 {
     const Row row = rows_.rowOf(cursorPosition());
-    const QPoint origin = rowOrigin(row);
-    return QRect(origin.x() + int(rows_.xOf(cursorPosition())), origin.y(), 1, rows_.height(row));
+    const QPointF origin = rowOrigin(row);
+    return QRect(int(origin.x()) + int(rows_.xOf(cursorPosition())), qRound(origin.y()), 1,
+                 rows_.height(row));
 }
 
 // As wide as the layout makes the character: a TAB reaches to its stop, a cluster of several code
@@ -345,7 +368,7 @@ QRect ResultView::characterRect(TextPosition position) const
         return {};
     position = steps().clamped(position);
     const Row row = rows_.rowOf(position);
-    const QPoint origin = rowOrigin(row);
+    const QPointF origin = rowOrigin(row);
     const QTextLayout &layout = rows_.layout(row.line, row.piece);
     const QTextLine line = layout.lineAt(row.row);
     const int column = int(position.column - rows_.pieceStart(row.line, row.piece));
@@ -354,23 +377,27 @@ QRect ResultView::characterRect(TextPosition position) const
     const qreal from = line.cursorToX(column);
     const qreal to = line.cursorToX(next);
     const int left = qRound(std::min(from, to));
-    return QRect(origin.x() + left, origin.y(), qRound(std::max(from, to)) - left,
+    return QRect(int(origin.x()) + left, qRound(origin.y()), qRound(std::max(from, to)) - left,
                  rows_.rowHeight());
 }
 
 // As QPlainTextEdit finds it: on the row level with the point, in sight or not, so that a drag
 // out of the view selects to the row the pointer is level with; above the first row the start of
-// the text, below the last its end.
+// the text, below the last its end. The point goes into the text as QPlainTextEdit takes a mouse
+// event's, rounded to a whole pixel there, where the rows stand at whole pixels.
 TextPosition ResultView::positionAt(QPoint point) const
 {
+    if (shown_ == 0)
+        return {};
+    const int below = qRound(point.y() + topOffset(top_) + fracture_) - rows_.top(top_);
     Row row = top_;
-    int y = rowsTop();
-    while (point.y() < y) {
+    int y = 0; // the top of `row`, from the top row's
+    while (below < y) {
         if (!rows_.previous(row))
             return {};
         y -= rows_.height(row);
     }
-    for (y += rows_.height(row); point.y() >= y; y += rows_.height(row)) {
+    for (y += rows_.height(row); below >= y; y += rows_.height(row)) {
         if (!rows_.next(row))
             return endPosition();
     }
@@ -385,7 +412,7 @@ int ResultView::textLeft() const
 // The rows stand where QPlainTextEdit places its own (rowsTop()).
 int ResultView::rowTop(Row row) const
 {
-    return rowOrigin(row).y();
+    return qRound(rowOrigin(row).y());
 }
 
 qsizetype ResultView::characterCount() const
@@ -545,7 +572,7 @@ void ResultView::paintEvent(QPaintEvent *event)
     const TextCursor &cursor = control_.cursor();
     const bool caretShows = hasFocus();
     Row row = top_;
-    for (int y = rowsTop(); shown_ > 0 && y < height;) {
+    for (qreal y = rowsTop(); shown_ > 0 && y < height;) {
         const QTextLayout &layout = rows_.layout(row.line, row.piece);
         const qsizetype start = rows_.pieceStart(row.line, row.piece);
         const qsizetype end = start + layout.text().size();
@@ -559,7 +586,7 @@ void ResultView::paintEvent(QPaintEvent *event)
         if (caretShows && caret.line == row.line && caret.column >= start &&
             (caret.column < end || lastPiece))
             layout.drawCursor(&p, origin, int(caret.column - start), 1);
-        y = int(origin.y()) + rows_.bottom(row.line, row.piece);
+        y = origin.y() + rows_.bottom(row.line, row.piece);
         row.row = layout.lineCount() - 1;
         if (!rows_.next(row))
             break;

@@ -125,8 +125,10 @@ private:
     void lineCountChanged();
     Row topShowingWhole(Row bottom) const;
     void syncScrollBar();
-    int rowsTop() const;
-    QPoint rowOrigin(Row row) const;
+    qreal topOffset(Row top) const;
+    qreal rowsTop() const;
+    QPointF rowOrigin(Row row) const;
+    void setTop(Row top);
     void scrollTo(Row top);
     void onScrollAction(int action);
     void ensureCursorVisible();
@@ -150,8 +152,9 @@ private:
     qsizetype maxLines_ = DefaultMaxLines;
     qsizetype maxBytes_ = DefaultMaxBytes;
     mutable ShownRows rows_;
-    Row top_;    // the row at the top of the viewport
-    Row endTop_; // and where it is when the last row is at the bottom
+    Row top_;            // the row at the top of the viewport
+    qreal fracture_ = 0; // what scrolling by whole pixels left the rows off their exact place
+    Row endTop_;         // and where it is when the last row is at the bottom
     ResultControl control_{this, *this, rows_};
     bool syncingScrollBar_ = false;
     qreal wheelRest_ = 0;    // rows the wheel turned that are not yet scrolled

@@ -282,6 +282,8 @@ private slots:
     void movesOverCharactersAndWordsAsQt();
     void stepsOverTheCutOfALongLine_data();
     void stepsOverTheCutOfALongLine();
+    void findsTheRowUnderEveryPixelAfterScrolling_data();
+    void findsTheRowUnderEveryPixelAfterScrolling();
     void dragScrollingSpeedsUpWithTheDistance();
     void opensTheKeyboardsMenuAtTheCaret();
     void showsTheCaretSteadyWhileFocused();
@@ -747,6 +749,82 @@ void ResultViewBesideQtTest::stepsOverTheCutOfALongLine()
 
 // Dragged past the bottom, both views scroll no faster than every 100 ms a few pixels out, and
 // many times faster far out.
+// Each row: scrolling a view of wrapped lines; then a click on every pixel row of the top rows
+// must put the caret where QPlainTextEdit's goes. QPlainTextEdit places a row inside a line below
+// the natural, fractional height of the row above, and scrolls by whole pixels, keeping what
+// the step leaves over: after scrolling back up the rows stand a pixel higher than when scrolled
+// down to the same row, and after zooming a fraction off the pixels, where a click can fall below
+// a row's natural height, past its end.
+void ResultViewBesideQtTest::findsTheRowUnderEveryPixelAfterScrolling_data()
+{
+    QTest::addColumn<Gesture>("scrolls");
+    const auto steps = [](std::initializer_list<int> rows) {
+        return [rows](Side &s) {
+            for (int r : rows)
+                s.widget().verticalScrollBar()->triggerAction(
+                    r > 0 ? QAbstractSlider::SliderSingleStepAdd
+                          : QAbstractSlider::SliderSingleStepSub);
+        };
+    };
+    QTest::newRow("two rows down") << Gesture(steps({1, 1}));
+    QTest::newRow("two rows down, one up") << Gesture(steps({1, 1, -1}));
+    QTest::newRow("into the next line and back") << Gesture(steps({1, 1, 1, 1, 1, 1, -1, -1, -1}));
+    // QPlainTextEdit takes its new range after a zoom once events have been handled.
+    const auto zoom = [](Side &s, int eighths) {
+        s.wheel(eighths, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    QTest::newRow("three rows down, zoomed in") << Gesture([steps, zoom](Side &s) {
+        steps({1, 1, 1})(s);
+        zoom(s, 120);
+    });
+    QTest::newRow("three rows down, zoomed out, a row up") << Gesture([steps, zoom](Side &s) {
+        steps({1, 1, 1})(s);
+        zoom(s, -120);
+        steps({-1})(s);
+    });
+    QTest::newRow("two rows down, zoomed in twice, a row down and one up")
+        << Gesture([steps, zoom](Side &s) {
+               steps({1, 1})(s);
+               zoom(s, 120);
+               zoom(s, 120);
+               steps({1, -1})(s);
+           });
+    QTest::newRow("zoomed in twice, a wheel notch down, a row up")
+        << Gesture([steps, zoom](Side &s) {
+               zoom(s, 120);
+               zoom(s, 120);
+               s.wheel(-120);
+               steps({-1})(s);
+           });
+}
+
+void ResultViewBesideQtTest::findsTheRowUnderEveryPixelAfterScrolling()
+{
+    QFETCH(Gesture, scrolls);
+    QString words;
+    for (int i = 0; i < 40; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
+    const QStringList lines{QStringLiteral("% a remark"), words, QStringLiteral("short"),
+                            words + words};
+    // Fresh views for every click: a click on a row the top edge cuts scrolls it into sight.
+    for (int y = 0; y < 3 * QFontMetrics(sharedFont()).lineSpacing(); ++y) {
+        Sides sides(lines);
+        std::array<QPoint, 2> carets;
+        for (int i = 0; i < 2; ++i) {
+            Side &side = *sides.all()[i];
+            QVERIFY(QTest::qWaitForWindowExposed(&side.widget()));
+            scrolls(side);
+            side.click(QPoint(40, y));
+            carets[i] = side.caret();
+        }
+        QVERIFY2(carets[0] == carets[1],
+                 qPrintable(QStringLiteral("a click at y %1: %2, QPlainTextEdit %3")
+                                .arg(y)
+                                .arg(described(carets[0]), described(carets[1]))));
+    }
+}
+
 void ResultViewBesideQtTest::dragScrollingSpeedsUpWithTheDistance()
 {
     Sides sides(reply());

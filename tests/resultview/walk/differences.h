@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-
 // What the walk beside QPlainTextEdit may find the result view doing otherwise. A difference is
 // named by the class of the step that showed it: the gesture, where it landed as QPlainTextEdit
 // lays the text out, where the caret was before a key, whether there was a selection and the
@@ -23,12 +21,3 @@ inline constexpr ListedDifference KeptDifferences[] = {
      "a line longer than 4096 characters shows in pieces, each beginning a row: past the first "
      "cut the rows, and what lies at a point of them, are not QPlainTextEdit's"},
 };
-
-// Differences the result view is to lose, each a fault seen today: an entry goes once the walk
-// no longer finds it.
-inline constexpr std::array<ListedDifference, 1> KnownToday{{
-    {"(click|Shift\\+click|double-click|triple-click|drag|hold) .*, scrolled", "wrapped lines",
-     "scrolled to a row inside a wrapped line, QPlainTextEdit places the rows by the line's "
-     "fractional height, the result view in whole pixels: a point within a pixel of a row's top "
-     "edge can fall on the row above"},
-}};

@@ -423,11 +423,10 @@ QList<Text> texts()
     };
 }
 
-const ListedDifference *listed(const QString &stepClass, const char *text, const auto &differences)
+const ListedDifference *listed(const QString &stepClass, const char *text)
 {
-    for (const ListedDifference &d : differences) {
-        if (std::strlen(d.why) > 0 &&
-            QRegularExpression(QStringLiteral("^(%1)").arg(QLatin1String(d.step)))
+    for (const ListedDifference &d : KeptDifferences) {
+        if (QRegularExpression(QStringLiteral("^(%1)").arg(QLatin1String(d.step)))
                 .match(stepClass)
                 .hasMatch() &&
             (!d.text || std::strcmp(d.text, text) == 0))
@@ -936,9 +935,7 @@ private:
             return;
         }
         Finding f{episode.back().stepClass, text_.name, seed_, aspects, episode, ours, qts};
-        f.known = listed(f.stepClass, text_.name, KeptDifferences);
-        if (!f.known)
-            f.known = listed(f.stepClass, text_.name, KnownToday);
+        f.known = listed(f.stepClass, text_.name);
         if (!f.known || qEnvironmentVariableIsSet("VELM_WALK_SHRINK_ALL"))
             f.steps = shrink(episode, aspects, f.ours, f.qts);
         findings.emplace(key, f);
