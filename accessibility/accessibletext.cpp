@@ -280,16 +280,12 @@ QString ResultViewText::around(int offset, QAccessible::TextBoundaryType boundar
 }
 
 // A reader asks of the same line row after row: a megabyte line is decoded once, not for every
-// row. Lines are only ever added after the last, so the line is the same while the view holds
-// as many lines and characters as when it was decoded, but for a new reply of the same size.
+// row. Lines are only ever added after the last, so a shown line reads the same until the view
+// is cleared.
 const QString &ResultViewText::shownLine(qsizetype line) const
 {
-    const Decoded now{line, view_->shownLineCount(), view_->characterCount(), {}};
-    if (decoded_.line != now.line || decoded_.lines != now.lines ||
-        decoded_.characters != now.characters) {
-        decoded_ = now;
-        decoded_.text = view_->shownLine(line);
-    }
+    if (decoded_.line != line || decoded_.generation != view_->textGeneration())
+        decoded_ = {line, view_->textGeneration(), view_->shownLine(line)};
     return decoded_.text;
 }
 

@@ -106,8 +106,7 @@ private:
     ResultView *view_;
     struct Decoded {
         qsizetype line = -1;
-        qsizetype lines = 0;
-        qsizetype characters = 0;
+        quint64 generation = 0;
         QString text;
     };
     mutable Decoded decoded_;

@@ -79,6 +79,7 @@ void ResultView::clearLines()
     std::shared_ptr<LineStore> cleared = std::exchange(lines_, std::make_shared<LineStore>());
     lines_->setCharset(charset);
     shown_ = 0;
+    ++textGeneration_;
     top_ = {};
     fracture_ = 0;
     control_.reset(lines_);

@@ -64,6 +64,9 @@ public:
     // What shows: the lines up to the last showAppended().
     qsizetype shownLineCount() const { return shown_; }
     QString shownLine(qsizetype i) const { return lines_->shown(i); }
+    // Changes whenever a shown line may read otherwise than before: a shown line stays as it is
+    // until the view is cleared.
+    quint64 textGeneration() const { return textGeneration_; }
     QString shownText(TextPosition from, TextPosition to) const;
     QString shownText() const { return shownText({}, endPosition()); }
     TextPosition endPosition() const;
@@ -149,6 +152,7 @@ private:
 
     std::shared_ptr<LineStore> lines_;
     qsizetype shown_ = 1; // how many lines show
+    quint64 textGeneration_ = 0;
     qsizetype maxLines_ = DefaultMaxLines;
     qsizetype maxBytes_ = DefaultMaxBytes;
     mutable ShownRows rows_;

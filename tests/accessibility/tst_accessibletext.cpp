@@ -75,6 +75,7 @@ private slots:
     void readsAsQPlainTextEdit_data();
     void readsAsQPlainTextEdit();
     void readsARowOfAMegabyteLine();
+    void readsTheLineAnewOnceItChanges();
 };
 
 void AccessibleTextTest::initTestCase()
@@ -153,6 +154,23 @@ void AccessibleTextTest::readsARowOfAMegabyteLine()
         QVERIFY(start <= 6 + column && 6 + column <= end);
         QCOMPARE(row, line.mid(start - 6, end - start));
     }
+}
+
+// A reader reads the line as it shows now, not as it was decoded for an earlier request, also
+// after a new reply of as many lines and characters.
+void AccessibleTextTest::readsTheLineAnewOnceItChanges()
+{
+    Sides sides({QStringLiteral("domain: ONE.RU"), QStringLiteral("state: FREE")});
+    QAccessibleTextInterface *view = sides.viewText();
+    const auto currentLine = [view] {
+        int start = -1;
+        int end = -1;
+        return view->textAtOffset(2, QAccessible::LineBoundary, &start, &end);
+    };
+    QCOMPARE(currentLine(), QStringLiteral("domain: ONE.RU"));
+    sides.view.clearLines();
+    sides.view.appendLines({"domain: TWO.RU", "state: BUSY"});
+    QCOMPARE(currentLine(), QStringLiteral("domain: TWO.RU"));
 }
 
 QTEST_MAIN(AccessibleTextTest)
