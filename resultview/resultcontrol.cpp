@@ -288,7 +288,7 @@ void ResultControl::moveCursorByPage(int direction, bool keepAnchor)
     view_.showCursor();
     ShownRows::Row row = rows_.rowOf(cursor_.position);
     const int y = pageStepY_ ? *pageStepY_ : view_.rowTop(row);
-    const bool scrolled = view_.scrollRows(direction * view_.pageRows());
+    const bool scrolled = view_.scrollPage(direction);
     const auto shortOfY = [&] {
         const int top = view_.rowTop(row);
         return direction > 0 ? top < y : top > y;

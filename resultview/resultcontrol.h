@@ -29,16 +29,17 @@ public:
     // What the control asks of the view it works in.
     class View {
     public:
-        // What lies at a point of the viewport, and how many rows make a page.
+        // What lies at a point of the viewport.
         virtual TextPosition textAt(QPoint point) const = 0;
         // Where a row's text starts in the viewport.
         virtual int textLeft() const = 0;
         // How far down the viewport a row shows, as QPlainTextEdit places its rows, whose page
         // steps keep the caret there.
         virtual int rowTop(ShownRows::Row row) const = 0;
-        virtual int pageRows() const = 0;
-        // False when the view is at that end already.
+        // By rows, or by a page down (`direction` > 0) or up as QPlainTextEdit's page keys scroll;
+        // false when the view is at that end already.
         virtual bool scrollRows(int rows) = 0;
+        virtual bool scrollPage(int direction) = 0;
         // Scrolls the caret into sight.
         virtual void showCursor() = 0;
         // Repaints the selection and the caret.

@@ -265,6 +265,77 @@ bool ResultView::scrollRows(int rows)
     return top_ != before;
 }
 
+bool ResultView::scrollPage(int direction)
+{
+    const Row before = top_;
+    scrollTo(pageTop(direction));
+    return top_ != before;
+}
+
+// The top row of the next page down (`direction` > 0) or up, as QPlainTextEdit finds it: block by
+// block from the top one (a piece of a line is a block here), down to the block the viewport's
+// bottom edge is in and there its first row not shown whole; up to the block a viewport's height
+// above the top edge is in and there its first row that begins at that height or below, or, when
+// none does, the first row of the block after, unless that is the top block.
+ShownRows::Row ResultView::pageTop(int direction) const
+{
+    if (shown_ == 0)
+        return top_;
+    const auto natural = [this](Row row) {
+        return rows_.layout(row.line, row.piece).lineAt(row.row).naturalTextRect();
+    };
+    const auto next = [this](Row &block) {
+        if (block.piece + 1 < rows_.pieceCount(block.line))
+            block = {block.line, block.piece + 1, 0};
+        else if (block.line + 1 < shown_)
+            block = {block.line + 1, 0, 0};
+        else
+            return false;
+        return true;
+    };
+    const qreal top = topOffset(top_) + fracture_; // from the top block's top
+    const int height = viewport()->height();
+    Row block{top_.line, top_.piece, 0};
+    qreal y = 0; // the block's top
+    if (direction > 0) {
+        const qreal bottom = top + height;
+        while (y + blockHeight(block) <= bottom) {
+            const Row above = block;
+            if (!next(block))
+                return top_; // the end shows whole
+            y += blockHeight(above);
+        }
+        const int rows = rows_.rowCount(block.line, block.piece);
+        while (block.row < rows - 1 && natural(block).bottom() <= bottom - y)
+            ++block.row;
+        return block;
+    }
+    const qreal wanted = top - height;
+    while (y >= wanted) {
+        Row above = block;
+        if (!rows_.previous(above))
+            break;
+        block = {above.line, above.piece, 0};
+        y -= blockHeight(block);
+    }
+    const int rows = rows_.rowCount(block.line, block.piece);
+    while (block.row < rows && natural(block).top() < wanted - y)
+        ++block.row;
+    if (block.row < rows)
+        return block;
+    Row after = block;
+    if (next(after) && (after.line != top_.line || after.piece != top_.piece))
+        return after;
+    return {block.line, block.piece, rows - 1};
+}
+
+// A block's height as QPlainTextEdit's document layout gives it: the last has the margin below.
+qreal ResultView::blockHeight(Row block) const
+{
+    const bool last = block.line + 1 == shown_ && block.piece + 1 == rows_.pieceCount(block.line);
+    return rows_.bottom(block.line, block.piece) + (last ? Margin : 0);
+}
+
 void ResultView::scrollContentsBy(int, int)
 {
     if (syncingScrollBar_)
@@ -283,7 +354,7 @@ void ResultView::onScrollAction(int action)
         break;
     case QAbstractSlider::SliderPageStepAdd:
     case QAbstractSlider::SliderPageStepSub:
-        scrollRows(action == QAbstractSlider::SliderPageStepAdd ? pageRows() : -pageRows());
+        scrollPage(action == QAbstractSlider::SliderPageStepAdd ? 1 : -1);
         break;
     default:
         return;

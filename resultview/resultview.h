@@ -133,6 +133,9 @@ private:
     QPointF rowOrigin(Row row) const;
     void setTop(Row top);
     void scrollTo(Row top);
+    int pageRows() const;
+    Row pageTop(int direction) const;
+    qreal blockHeight(Row block) const;
     void onScrollAction(int action);
     void ensureCursorVisible();
     void scrollByWheel(qreal notches, Qt::KeyboardModifiers modifiers);
@@ -144,8 +147,8 @@ private:
     TextPosition textAt(QPoint point) const override { return positionAt(point); }
     int textLeft() const override;
     int rowTop(Row row) const override;
-    int pageRows() const override;
     bool scrollRows(int rows) override;
+    bool scrollPage(int direction) override;
     void showCursor() override { ensureCursorVisible(); }
     void selectionChanged() override { viewport()->update(); }
     void zoomBy(float range) override { zoomIn(range); }

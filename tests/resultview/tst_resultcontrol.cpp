@@ -18,13 +18,13 @@ public:
     TextPosition textAt(QPoint point) const override { return {point.y(), point.x()}; }
     int textLeft() const override { return 0; }
     int rowTop(ShownRows::Row row) const override { return int(row.line); }
-    int pageRows() const override { return 10; }
-    // The three lines show whole: nothing scrolls.
+    // The three lines show whole: nothing scrolls. A page is ten rows.
     bool scrollRows(int rows) override
     {
         scrolled += rows;
         return false;
     }
+    bool scrollPage(int direction) override { return scrollRows(10 * direction); }
     void showCursor() override { ++cursorShown; }
     void selectionChanged() override {}
     void zoomBy(float range) override { zoomed += range; }

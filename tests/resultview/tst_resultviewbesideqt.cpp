@@ -27,7 +27,7 @@
 
 namespace {
 
-// From line to line, DejaVu Sans is 14 px at 9 points and 15.125 px at 10 points.
+// From row to row, DejaVu Sans is 14 px at 9 points and 16 px at 10 points.
 QFont sharedFont(int points = 9)
 {
     return QFont(QStringLiteral("DejaVu Sans"), points);
@@ -241,6 +241,15 @@ Outcome outcomeOf(Side &side, const Gesture &gesture)
 QStringList reply()
 {
     return sampleReply(120);
+}
+
+// A line of `count` words without a break.
+QString words(int count)
+{
+    QString line;
+    for (int i = 0; i < count; ++i)
+        line += QStringLiteral("w%1 ").arg(i);
+    return line;
 }
 
 // A reply of fewer rows than the view holds.
@@ -612,17 +621,37 @@ void ResultViewBesideQtTest::behavesAsQPlainTextEdit_data()
         s.wheel(-120, Qt::ControlModifier);
     });
     row("Ctrl+wheel half a notch up", [](Side &s) { s.wheel(60, Qt::ControlModifier); });
+    // A page up from a row inside a long line, the page above reaching into the line before:
+    // QPlainTextEdit goes there block by block and takes that line's row.
+    QTest::newRow("Shift+PageDown, Shift+PageUp in a long wrapped line")
+        << Gesture([](Side &s) {
+               s.click(QPoint(80, 190));
+               s.key(Qt::Key_PageDown, Qt::ShiftModifier);
+               s.key(Qt::Key_PageUp, Qt::ShiftModifier);
+           })
+        << 9 << QStringList()
+        << QStringList{QStringLiteral("first"), words(2000), QStringLiteral("last")};
+    // QPlainTextEdit takes the scroll range of the smaller font only once it is resized: at the
+    // end it keeps its top row, with empty space under the text.
+    row("Shift+Ctrl+End, Ctrl+wheel three notches down",
+        [](Side &s) {
+            s.key(Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
+            for (int i = 0; i < 3; ++i) {
+                s.wheel(-120, Qt::ControlModifier);
+                QCoreApplication::processEvents();
+            }
+        },
+        {"top row"});
     // QPlainTextEdit zooms only with the wheel; the result view with the keys that zoom
     // elsewhere too.
     row("Ctrl+plus", [](Side &s) { s.key(Qt::Key_Plus, Qt::ControlModifier); }, {"zoom"});
     row("Ctrl+minus", [](Side &s) { s.key(Qt::Key_Minus, Qt::ControlModifier); }, {"zoom"});
-    // At 15.125 px from line to line QPlainTextEdit stacks its rows at that height, the result
-    // view at the 15 px of QFontMetrics::lineSpacing(): its page holds one row more, and the
-    // caret, kept as far down the viewport as it was, goes a row further.
+    // At 10 points a row is 16 px, the font's line spacing 15: a page holds the rows that show
+    // whole, not what the line spacing would fit.
     row(
-        "PageDown, 10 points", [](Side &s) { s.key(Qt::Key_PageDown); }, {"top row", "caret"}, 10);
+        "PageDown, 10 points", [](Side &s) { s.key(Qt::Key_PageDown); }, {}, 10);
     row(
-        "Space, 10 points", [](Side &s) { s.key(Qt::Key_Space); }, {"top row"}, 10);
+        "Space, 10 points", [](Side &s) { s.key(Qt::Key_Space); }, {}, 10);
 }
 
 void ResultViewBesideQtTest::behavesAsQPlainTextEdit()
@@ -802,11 +831,8 @@ void ResultViewBesideQtTest::findsTheRowUnderEveryPixelAfterScrolling_data()
 void ResultViewBesideQtTest::findsTheRowUnderEveryPixelAfterScrolling()
 {
     QFETCH(Gesture, scrolls);
-    QString words;
-    for (int i = 0; i < 40; ++i)
-        words += QStringLiteral("word%1 ").arg(i);
-    const QStringList lines{QStringLiteral("% a remark"), words, QStringLiteral("short"),
-                            words + words};
+    const QStringList lines{QStringLiteral("% a remark"), words(60), QStringLiteral("short"),
+                            words(120)};
     // Fresh views for every click: a click on a row the top edge cuts scrolls it into sight.
     for (int y = 0; y < 3 * QFontMetrics(sharedFont()).lineSpacing(); ++y) {
         Sides sides(lines);

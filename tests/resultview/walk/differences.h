@@ -20,4 +20,9 @@ inline constexpr ListedDifference KeptDifferences[] = {
     {".*, past the first cut of a long line", "a line of 100,000 characters",
      "a line longer than 4096 characters shows in pieces, each beginning a row: past the first "
      "cut the rows, and what lies at a point of them, are not QPlainTextEdit's"},
+    // Zoomed out at the end of a reply, QPlainTextEdit leaves empty space under the last row, and
+    // its scroll bar still reaches as far as the larger font needed.
+    {".*, with QPlainTextEdit's range from before a zoom", nullptr,
+     "QPlainTextEdit takes the scroll range of a new font only once it is resized; the result "
+     "view takes it at once, the top row going up as far as the end allows"},
 };

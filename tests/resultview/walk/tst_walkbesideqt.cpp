@@ -479,6 +479,9 @@ public:
                 if (const QString past = QStringLiteral(", past the first cut of a long line");
                     !episode.back().stepClass.endsWith(past) && pastTheFirstCut(sides))
                     episode.back().stepClass += past;
+                if (keepsTheRangeFromBeforeAZoom(sides))
+                    episode.back().stepClass +=
+                        QStringLiteral(", with QPlainTextEdit's range from before a zoom");
                 record(episode, aspects, ours, qts, findings);
                 break; // the views parted: a fresh pair walks on
             }
@@ -634,6 +637,23 @@ private:
         if (c.hasSelection())
             where << QStringLiteral("with a selection");
         return where.isEmpty() ? QString() : u' ' + where.join(QStringLiteral(", "));
+    }
+
+    // Whether QPlainTextEdit still scrolls by the range it had before a zoom, which it takes anew
+    // only when resized, where the result view has the one of the new font, as a fresh
+    // QPlainTextEdit has.
+    bool keepsTheRangeFromBeforeAZoom(Sides &sides) const
+    {
+        Edit fresh(*sides.view);
+        fresh.setAttribute(Qt::WA_DontShowOnScreen);
+        fresh.setFont(sides.edit->font());
+        fresh.resize(sides.edit->size());
+        fresh.setPlainText(text_.lines.join(u'\n'));
+        fresh.show();
+        QCoreApplication::processEvents();
+        const int range = fresh.verticalScrollBar()->maximum();
+        return range != sides.edit->verticalScrollBar()->maximum() &&
+               range == sides.view->verticalScrollBar()->maximum();
     }
 
     // Whether QPlainTextEdit's caret, anchor or top row is on a line the result view lays out in
