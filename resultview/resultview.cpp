@@ -284,13 +284,12 @@ ShownRows::Row ResultView::pageTop(int direction) const
     const auto natural = [this](Row row) {
         return rows_.layout(row.line, row.piece).lineAt(row.row).naturalTextRect();
     };
+    // To the first row of the block after, from a block's first row.
     const auto next = [this](Row &block) {
-        if (block.piece + 1 < rows_.pieceCount(block.line))
-            block = {block.line, block.piece + 1, 0};
-        else if (block.line + 1 < shown_)
-            block = {block.line + 1, 0, 0};
-        else
+        Row last{block.line, block.piece, rows_.rowCount(block.line, block.piece) - 1};
+        if (!rows_.next(last))
             return false;
+        block = last;
         return true;
     };
     const qreal top = topOffset(top_) + fracture_; // from the top block's top
