@@ -20,6 +20,14 @@ inline constexpr ListedDifference KeptDifferences[] = {
     {".*, past the first cut of a long line", "a line of 100,000 characters",
      "a line longer than 4096 characters shows in pieces, each beginning a row: past the first "
      "cut the rows, and what lies at a point of them, are not QPlainTextEdit's"},
+    // Above the line at the top of the viewport, QPlainTextEdit steps back from line to line by
+    // the height of the line it leaves rather than of the one it comes to: where lines differ in
+    // height, a drag there selects to a line the pointer is not level with.
+    {"(drag|double-click and drag|triple-click and drag) .* to outside the view, above the top "
+     "line",
+     nullptr,
+     "above the top line the result view finds the row level with the point, QPlainTextEdit a "
+     "line found by the heights of the lines below it"},
     // Zoomed out at the end of a reply, QPlainTextEdit leaves empty space under the last row, and
     // its scroll bar still reaches as far as the larger font needed.
     {".*, with QPlainTextEdit's range from before a zoom", nullptr,

@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -109,6 +110,7 @@ public:
         setHorizontalScrollBarPolicy(like.horizontalScrollBarPolicy());
         setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     }
+    using QPlainTextEdit::contentOffset;
     using QPlainTextEdit::firstVisibleBlock;
 
     QTextCursor at(int line, int column) const
@@ -479,7 +481,7 @@ public:
                 if (const QString past = QStringLiteral(", past the first cut of a long line");
                     !episode.back().stepClass.endsWith(past) && pastTheFirstCut(sides))
                     episode.back().stepClass += past;
-                if (keepsTheRangeFromBeforeAZoom(sides))
+                if (keptTheRangeFromBeforeAZoom(sides))
                     episode.back().stepClass +=
                         QStringLiteral(", with QPlainTextEdit's range from before a zoom");
                 record(episode, aspects, ours, qts, findings);
@@ -555,7 +557,10 @@ private:
         const QPoint p = sides.resolve(t);
         const QRect inside = sides.edit->viewport()->rect();
         if (!inside.contains(p))
-            return QStringLiteral("outside the view");
+            return p.y() < sides.edit->contentOffset().y() &&
+                           sides.edit->firstVisibleBlock().blockNumber() > 0
+                       ? QStringLiteral("outside the view, above the top line")
+                       : QStringLiteral("outside the view");
         QTextCursor end(sides.edit->document());
         end.movePosition(QTextCursor::End);
         if (p.y() > sides.edit->cursorRect(end).bottom())
@@ -639,21 +644,16 @@ private:
         return where.isEmpty() ? QString() : u' ' + where.join(QStringLiteral(", "));
     }
 
-    // Whether QPlainTextEdit still scrolls by the range it had before a zoom, which it takes anew
-    // only when resized, where the result view has the one of the new font, as a fresh
-    // QPlainTextEdit has.
-    bool keepsTheRangeFromBeforeAZoom(Sides &sides) const
+    // Whether QPlainTextEdit still scrolled by the range it had before a zoom, which it takes
+    // anew only when resized, where the result view has the one of the new font: it is made to
+    // take it, as a resize to the same size does, once the views have parted.
+    static bool keptTheRangeFromBeforeAZoom(Sides &sides)
     {
-        Edit fresh(*sides.view);
-        fresh.setAttribute(Qt::WA_DontShowOnScreen);
-        fresh.setFont(sides.edit->font());
-        fresh.resize(sides.edit->size());
-        fresh.setPlainText(text_.lines.join(u'\n'));
-        fresh.show();
-        QCoreApplication::processEvents();
-        const int range = fresh.verticalScrollBar()->maximum();
-        return range != sides.edit->verticalScrollBar()->maximum() &&
-               range == sides.view->verticalScrollBar()->maximum();
+        const int kept = sides.edit->verticalScrollBar()->maximum();
+        QResizeEvent resize(sides.edit->size(), sides.edit->size());
+        QCoreApplication::sendEvent(sides.edit, &resize);
+        const int range = sides.edit->verticalScrollBar()->maximum();
+        return range != kept && range == sides.view->verticalScrollBar()->maximum();
     }
 
     // Whether QPlainTextEdit's caret, anchor or top row is on a line the result view lays out in
