@@ -335,10 +335,11 @@ public:
         loop_ = &loop;
         QTimer::singleShot(0, &loop, [this] { next(); });
         // A view's own timer may start a drag once the button is up (QPlainTextEdit's
-        // scrolling while dragging does): no release would end it.
+        // scrolling while dragging does): no release would end it. A drag that takes the
+        // release before it grabs the pointer waits for another, and nothing arrives meanwhile.
         QTimer stray;
         QObject::connect(&stray, &QTimer::timeout, [this] {
-            if (actions_.empty() && side_->findChild<QDrag *>())
+            if ((actions_.empty() || deadline_.elapsed() > 1000) && side_->findChild<QDrag *>())
                 QDrag::cancel();
         });
         stray.start(200);
@@ -645,13 +646,14 @@ private:
     }
 
     // Whether QPlainTextEdit still scrolled by the range it had before a zoom, which it takes
-    // anew only when resized, where the result view has the one of the new font: it is made to
-    // take it, as a resize to the same size does, once the views have parted.
+    // anew only when its viewport is resized, where the result view has the one of the new font:
+    // it is made to take it, as a resize to the same size does, once the views have parted.
     static bool keptTheRangeFromBeforeAZoom(Sides &sides)
     {
         const int kept = sides.edit->verticalScrollBar()->maximum();
-        QResizeEvent resize(sides.edit->size(), sides.edit->size());
-        QCoreApplication::sendEvent(sides.edit, &resize);
+        QWidget *viewport = sides.edit->viewport();
+        QResizeEvent resize(viewport->size(), viewport->size());
+        QCoreApplication::sendEvent(viewport, &resize);
         const int range = sides.edit->verticalScrollBar()->maximum();
         return range != kept && range == sides.view->verticalScrollBar()->maximum();
     }
