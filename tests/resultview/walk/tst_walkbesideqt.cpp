@@ -482,7 +482,7 @@ public:
                 if (const QString past = QStringLiteral(", past the first cut of a long line");
                     !episode.back().stepClass.endsWith(past) && pastTheFirstCut(sides))
                     episode.back().stepClass += past;
-                if (keptTheRangeFromBeforeAZoom(sides))
+                if (rangeKept_)
                     episode.back().stepClass +=
                         QStringLiteral(", with QPlainTextEdit's range from before a zoom");
                 record(episode, aspects, ours, qts, findings);
@@ -897,7 +897,10 @@ private:
     {
         if (!playOn(sides, 0, s, ours) || !playOn(sides, 1, s, qts))
             return false;
+        rangeKept_ = false;
         if (sides.view->font() != sharedFont() || sides.edit->font() != sharedFont()) {
+            if (!differing(ours, qts).isEmpty())
+                rangeKept_ = keptTheRangeFromBeforeAZoom(sides);
             sides.view->setFont(sharedFont());
             sides.edit->setFont(sharedFont());
         }
@@ -968,7 +971,8 @@ private:
     quint32 seed_;
     std::mt19937 random_;
     QElapsedTimer sinceDoubleClick_[2];
-    QString unit_; // the multiple click whose unit a Shift+click or a drag may extend by
+    QString unit_;           // the multiple click whose unit a Shift+click or a drag may extend by
+    bool rangeKept_ = false; // the last step zoomed, and QPlainTextEdit kept its scroll range
 };
 
 QString report(const Finding &f)
