@@ -335,11 +335,12 @@ public:
         loop_ = &loop;
         QTimer::singleShot(0, &loop, [this] { next(); });
         // A view's own timer may start a drag once the button is up (QPlainTextEdit's
-        // scrolling while dragging does): no release would end it. A drag that takes the
-        // release before it grabs the pointer waits for another, and nothing arrives meanwhile.
+        // scrolling while dragging does), also while the other view is played: no release
+        // would end it, and while it runs no marker arrives.
         QTimer stray;
         QObject::connect(&stray, &QTimer::timeout, [this] {
-            if ((actions_.empty() || deadline_.elapsed() > 1000) && side_->findChild<QDrag *>())
+            if ((actions_.empty() || deadline_.elapsed() > 1000) &&
+                side_->window()->findChild<QDrag *>())
                 QDrag::cancel();
         });
         stray.start(200);
