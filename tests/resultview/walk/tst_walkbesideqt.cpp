@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMimeData>
@@ -336,12 +337,18 @@ public:
         QTimer::singleShot(0, &loop, [this] { next(); });
         // A view's own timer may start a drag once the button is up (QPlainTextEdit's
         // scrolling while dragging does), also while the other view is played: no release
-        // would end it, and while it runs no marker arrives.
+        // would end it, and while it runs no marker arrives. Cancelled, it leaves the views as
+        // a drag that left them: QPlainTextEdit's scrolling for it stops.
         QTimer stray;
         QObject::connect(&stray, &QTimer::timeout, [this] {
-            if ((actions_.empty() || deadline_.elapsed() > 1000) &&
-                side_->window()->findChild<QDrag *>())
-                QDrag::cancel();
+            QWidget *window = side_->window();
+            if ((!actions_.empty() && deadline_.elapsed() <= 1000) || !window->findChild<QDrag *>())
+                return;
+            QDrag::cancel();
+            for (QAbstractScrollArea *view : window->findChildren<QAbstractScrollArea *>()) {
+                QDragLeaveEvent leave;
+                QCoreApplication::sendEvent(view->viewport(), &leave);
+            }
         });
         stray.start(200);
         deadline_.start();
