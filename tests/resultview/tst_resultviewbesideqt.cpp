@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -787,8 +788,8 @@ void ResultViewBesideQtTest::stepsOverTheCutOfALongLine()
 void ResultViewBesideQtTest::findsTheRowUnderEveryPixelAfterScrolling_data()
 {
     QTest::addColumn<Gesture>("scrolls");
-    const auto steps = [](std::initializer_list<int> rows) {
-        return [rows](Side &s) {
+    const auto steps = [](std::vector<int> rows) {
+        return [rows = std::move(rows)](Side &s) {
             for (int r : rows)
                 s.widget().verticalScrollBar()->triggerAction(
                     r > 0 ? QAbstractSlider::SliderSingleStepAdd
@@ -831,8 +832,8 @@ void ResultViewBesideQtTest::findsTheRowUnderEveryPixelAfterScrolling_data()
 void ResultViewBesideQtTest::findsTheRowUnderEveryPixelAfterScrolling()
 {
     QFETCH(Gesture, scrolls);
-    const QStringList lines{QStringLiteral("% a remark"), words(60), QStringLiteral("short"),
-                            words(120)};
+    const QStringList lines{QStringLiteral("% a remark"), words(150), QStringLiteral("short"),
+                            words(300)};
     // Fresh views for every click: a click on a row the top edge cuts scrolls it into sight.
     for (int y = 0; y < 3 * QFontMetrics(sharedFont()).lineSpacing(); ++y) {
         Sides sides(lines);
