@@ -194,6 +194,26 @@ QString describedState(const State &s)
         .arg(s.zoom);
 }
 
+// While one view is played, a drag out of it may pass over the other, and QPlainTextEdit takes
+// part in a drag over it even when read-only (it scrolls for it): the other view sees none of it.
+class DragBlind : public QObject {
+public:
+    explicit DragBlind(QWidget *viewport) : viewport_(viewport)
+    {
+        viewport->installEventFilter(this);
+    }
+    ~DragBlind() override { viewport_->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::DragLeave ||
+               type == QEvent::Drop;
+    }
+
+private:
+    QWidget *viewport_;
+};
+
 // Both views in one window, one above the other, placed so that either reaches as far out of
 // itself on the screen.
 class Sides {
@@ -879,6 +899,7 @@ private:
         side->setFocus();
         QClipboard *clipboard = QGuiApplication::clipboard();
         clipboard->clear(QClipboard::Selection);
+        const DragBlind blind(sides.side(1 - i)->viewport());
         Player p(input_, side);
         State after;
         if (input(p, sides, side, s) && !p.play(&after.dragged))
