@@ -3,6 +3,7 @@
 
 #include "accessibility/accessiblecontrols.h"
 #include "resultview/resultview.h"
+#include "tests/resultview/likeview.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -17,13 +18,7 @@ struct Sides {
 
     explicit Sides(const QStringList &lines)
     {
-        edit.setReadOnly(true);
-        edit.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        edit.setFrameStyle(view.frameStyle());
-        edit.setLineWidth(view.lineWidth());
-        edit.setVerticalScrollBarPolicy(view.verticalScrollBarPolicy());
-        edit.setHorizontalScrollBarPolicy(view.horizontalScrollBarPolicy());
-        edit.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setUpLike(edit, view);
         for (QAbstractScrollArea *side : {static_cast<QAbstractScrollArea *>(&view),
                                           static_cast<QAbstractScrollArea *>(&edit)}) {
             side->setFont(QFont(QStringLiteral("DejaVu Sans"), 9));

@@ -4,6 +4,7 @@
 
 #include "resultview/resultview.h"
 #include "resultview/shownrows.h"
+#include "tests/resultview/likeview.h"
 #include "tests/resultview/samplereply.h"
 
 #include <QApplication>
@@ -141,17 +142,7 @@ class PlainTextEditSide : public Side {
 public:
     QPlainTextEdit edit;
 
-    // Read-only, and, as the result view, with a keyboard caret.
-    explicit PlainTextEditSide(const ResultView &like)
-    {
-        edit.setReadOnly(true);
-        edit.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        edit.setFrameStyle(like.frameStyle());
-        edit.setLineWidth(like.lineWidth());
-        edit.setVerticalScrollBarPolicy(like.verticalScrollBarPolicy());
-        edit.setHorizontalScrollBarPolicy(like.horizontalScrollBarPolicy());
-        edit.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    }
+    explicit PlainTextEditSide(const ResultView &like) { setUpLike(edit, like); }
     QAbstractScrollArea &widget() override { return edit; }
     QPoint edge(int line, int column) override
     {

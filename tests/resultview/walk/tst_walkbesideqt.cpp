@@ -10,6 +10,7 @@
 
 #include "resultview/resultview.h"
 #include "resultview/shownrows.h"
+#include "tests/resultview/likeview.h"
 #include "tests/resultview/samplereply.h"
 
 #include <QApplication>
@@ -101,16 +102,7 @@ QString modifierNames(Qt::KeyboardModifiers modifiers)
 // QPlainTextEdit, read-only, with a keyboard caret as the result view has.
 class Edit : public QPlainTextEdit {
 public:
-    explicit Edit(const ResultView &like)
-    {
-        setReadOnly(true);
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        setFrameStyle(like.frameStyle());
-        setLineWidth(like.lineWidth());
-        setVerticalScrollBarPolicy(like.verticalScrollBarPolicy());
-        setHorizontalScrollBarPolicy(like.horizontalScrollBarPolicy());
-        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    }
+    explicit Edit(const ResultView &like) { setUpLike(*this, like); }
     using QPlainTextEdit::contentOffset;
     using QPlainTextEdit::firstVisibleBlock;
 
