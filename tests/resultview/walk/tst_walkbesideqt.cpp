@@ -206,6 +206,28 @@ private:
     QWidget *viewport_;
 };
 
+// Whether QPlainTextEdit began a drag with no button held. A drag of its selection that begins
+// with the pointer already out of the viewport leaves its scrolling timer on, and the drag armed,
+// when it is dropped outside: each tick of the timer then drags the selection anew, until a
+// release reaches it. Neither view is a reference for the other after that.
+class DraggedWithNoButton : public QObject {
+public:
+    explicit DraggedWithNoButton(QWidget *viewport) { viewport->installEventFilter(this); }
+    bool seen() const { return seen_; }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // What QPlainTextEdit makes a child of its viewport while it runs is its drag.
+        if (event->type() == QEvent::ChildAdded &&
+            !static_cast<QChildEvent *>(event)->child()->isWidgetType() &&
+            !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+            seen_ = true;
+        return false;
+    }
+
+private:
+    bool seen_ = false;
+};
+
 // Both views in one window, one above the other, placed so that either reaches as far out of
 // itself on the screen.
 class Sides {
@@ -213,6 +235,7 @@ public:
     QWidget window;
     ResultView *view;
     Edit *edit;
+    std::unique_ptr<DraggedWithNoButton> qtsStrayDrag;
 
     explicit Sides(const QStringList &lines)
     {
@@ -235,6 +258,7 @@ public:
         view->showAppended();
         view->setCursorPosition({});
         edit->setPlainText(lines.join(u'\n'));
+        qtsStrayDrag = std::make_unique<DraggedWithNoButton>(edit->viewport());
         window.show();
         window.activateWindow();
     }
@@ -496,8 +520,14 @@ public:
                 if (!play(sides, episode.back(), ours, qts))
                     return false;
                 const QStringList aspects = differing(ours, qts);
-                if (aspects.isEmpty())
+                const bool stray = sides.qtsStrayDrag->seen();
+                if (aspects.isEmpty() && !stray)
                     continue;
+                if (aspects.isEmpty())
+                    break; // QPlainTextEdit drags on its own: a fresh pair walks on
+                if (stray)
+                    episode.back().stepClass +=
+                        QStringLiteral(", after QPlainTextEdit dragged with no button held");
                 // A step may also take the views past the first cut of a long line.
                 if (const QString past = QStringLiteral(", past the first cut of a long line");
                     !episode.back().stepClass.endsWith(past) && pastTheFirstCut(sides))
