@@ -191,15 +191,18 @@ void ResultView::copy()
     control_.copy();
 }
 
-// Lays every line out anew: the lines, the width or the font changed. The top row stays at the
-// top, as in QPlainTextEdit when it zooms.
+// Lays every line out anew: the lines, the width or the font changed. The top row keeps its
+// place in its line, as in QPlainTextEdit when it zooms: where the line has fewer rows now, the
+// rows it lost are counted on into the lines below.
 void ResultView::relayOut()
 {
     rows_.reset(lines_.get(), shown_, font(), viewport()->width() - 2 * Margin);
     if (shown_ > 0) {
         const int pieces = rows_.pieceCount(top_.line);
         top_.piece = std::min(top_.piece, pieces - 1);
-        top_.row = std::min(top_.row, rows_.rowCount(top_.line, top_.piece) - 1);
+        const int past = top_.row;
+        top_.row = 0;
+        rows_.move(top_, past);
     }
     lineCountChanged();
     scrollTo(top_);

@@ -303,9 +303,12 @@ TextPosition ShownRows::at(Row row, qreal x)
     const qsizetype start = pieceStart(row.line, row.piece);
     qsizetype column = start + textLine.xToCursor(x);
     const qsizetype rowEnds = start + textLine.textStart() + textLine.textLength();
-    // Past the end of a wrapped row is still on it, not at the start of the next.
-    Row after = row;
-    if (column >= rowEnds && textLine.textLength() > 0 && next(after) && after.line == row.line)
+    // Past the end of a wrapped row is still on it, not at the start of the next: QTextLine
+    // keeps it there itself but on the last row of its layout, which a piece's last row is.
+    const bool pieceEnds = row.piece + 1 < pieceCount(row.line) &&
+                           row.row + 1 == layout(row.line, row.piece).lineCount();
+    if (pieceEnds && column >= rowEnds && textLine.textLength() > 0 &&
+        x >= textLine.naturalTextWidth())
         column = rowEnds - 1;
     return {row.line, column};
 }

@@ -229,6 +229,24 @@ Outcome outcomeOf(Side &side, const Gesture &gesture)
     return o;
 }
 
+// Scrolls as the scroll bar's arrows do, a row at a time: down for a positive count.
+void scrollRows(Side &side, int rows)
+{
+    for (int n = 0; n < std::abs(rows); ++n)
+        side.widget().verticalScrollBar()->triggerAction(
+            rows > 0 ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+}
+
+// Zooms by wheel notches with Ctrl, in for a positive count. QPlainTextEdit takes its new range
+// once events have been handled.
+void zoom(Side &side, int notches)
+{
+    for (int n = 0; n < std::abs(notches); ++n) {
+        side.wheel(notches > 0 ? 120 : -120, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+}
+
 // A whois reply as a registry sends it, long enough to scroll.
 QStringList reply()
 {
@@ -285,6 +303,9 @@ private slots:
     void stepsOverTheCutOfALongLine();
     void findsTheRowUnderEveryPixelAfterScrolling_data();
     void findsTheRowUnderEveryPixelAfterScrolling();
+    void findsTheCharacterUnderEveryPixelOfARowBrokenInAWord();
+    void keepsTheTopRowsPlaceInItsLineWhenZooming_data();
+    void keepsTheTopRowsPlaceInItsLineWhenZooming();
     void dragScrollingSpeedsUpWithTheDistance();
     void opensTheKeyboardsMenuAtTheCaret();
     void showsTheCaretSteadyWhileFocused();
@@ -628,10 +649,7 @@ void ResultViewBesideQtTest::behavesAsQPlainTextEdit_data()
     row("Shift+Ctrl+End, Ctrl+wheel three notches down",
         [](Side &s) {
             s.key(Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
-            for (int i = 0; i < 3; ++i) {
-                s.wheel(-120, Qt::ControlModifier);
-                QCoreApplication::processEvents();
-            }
+            zoom(s, -3);
         },
         {"top row"});
     // QPlainTextEdit zooms only with the wheel; the result view with the keys that zoom
@@ -779,45 +797,35 @@ void ResultViewBesideQtTest::stepsOverTheCutOfALongLine()
 void ResultViewBesideQtTest::findsTheRowUnderEveryPixelAfterScrolling_data()
 {
     QTest::addColumn<Gesture>("scrolls");
-    const auto steps = [](std::vector<int> rows) {
-        return [rows = std::move(rows)](Side &s) {
-            for (int r : rows)
-                s.widget().verticalScrollBar()->triggerAction(
-                    r > 0 ? QAbstractSlider::SliderSingleStepAdd
-                          : QAbstractSlider::SliderSingleStepSub);
-        };
-    };
-    QTest::newRow("two rows down") << Gesture(steps({1, 1}));
-    QTest::newRow("two rows down, one up") << Gesture(steps({1, 1, -1}));
-    QTest::newRow("into the next line and back") << Gesture(steps({1, 1, 1, 1, 1, 1, -1, -1, -1}));
-    // QPlainTextEdit takes its new range after a zoom once events have been handled.
-    const auto zoom = [](Side &s, int eighths) {
-        s.wheel(eighths, Qt::ControlModifier);
-        QCoreApplication::processEvents();
-    };
-    QTest::newRow("three rows down, zoomed in") << Gesture([steps, zoom](Side &s) {
-        steps({1, 1, 1})(s);
-        zoom(s, 120);
+    QTest::newRow("two rows down") << Gesture([](Side &s) { scrollRows(s, 2); });
+    QTest::newRow("two rows down, one up") << Gesture([](Side &s) {
+        scrollRows(s, 2);
+        scrollRows(s, -1);
     });
-    QTest::newRow("three rows down, zoomed out, a row up") << Gesture([steps, zoom](Side &s) {
-        steps({1, 1, 1})(s);
-        zoom(s, -120);
-        steps({-1})(s);
+    QTest::newRow("into the next line and back") << Gesture([](Side &s) {
+        scrollRows(s, 6);
+        scrollRows(s, -3);
     });
-    QTest::newRow("two rows down, zoomed in twice, a row down and one up")
-        << Gesture([steps, zoom](Side &s) {
-               steps({1, 1})(s);
-               zoom(s, 120);
-               zoom(s, 120);
-               steps({1, -1})(s);
-           });
-    QTest::newRow("zoomed in twice, a wheel notch down, a row up")
-        << Gesture([steps, zoom](Side &s) {
-               zoom(s, 120);
-               zoom(s, 120);
-               s.wheel(-120);
-               steps({-1})(s);
-           });
+    QTest::newRow("three rows down, zoomed in") << Gesture([](Side &s) {
+        scrollRows(s, 3);
+        zoom(s, 1);
+    });
+    QTest::newRow("three rows down, zoomed out, a row up") << Gesture([](Side &s) {
+        scrollRows(s, 3);
+        zoom(s, -1);
+        scrollRows(s, -1);
+    });
+    QTest::newRow("two rows down, zoomed in twice, a row down and one up") << Gesture([](Side &s) {
+        scrollRows(s, 2);
+        zoom(s, 2);
+        scrollRows(s, 1);
+        scrollRows(s, -1);
+    });
+    QTest::newRow("zoomed in twice, a wheel notch down, a row up") << Gesture([](Side &s) {
+        zoom(s, 2);
+        s.wheel(-120);
+        scrollRows(s, -1);
+    });
 }
 
 void ResultViewBesideQtTest::findsTheRowUnderEveryPixelAfterScrolling()
@@ -841,6 +849,57 @@ void ResultViewBesideQtTest::findsTheRowUnderEveryPixelAfterScrolling()
                                 .arg(y)
                                 .arg(described(carets[0]), described(carets[1]))));
     }
+}
+
+// A row broken inside a word ends in a character like any other: its right half is before the
+// next row's first character, only past the row's end is the caret kept on the row.
+void ResultViewBesideQtTest::findsTheCharacterUnderEveryPixelOfARowBrokenInAWord()
+{
+    Sides sides({QString(300, u'x') + QStringLiteral(" end"), QStringLiteral("last")});
+    std::array<QStringList, 2> carets;
+    for (int i = 0; i < 2; ++i) {
+        Side &side = *sides.all()[i];
+        QVERIFY(QTest::qWaitForWindowExposed(&side.widget()));
+        const int y = side.at(0, 0).y();
+        for (int x = 0; x < side.area()->width(); ++x) {
+            side.click(QPoint(x, y));
+            carets[i] << QStringLiteral("%1: %2").arg(x).arg(side.caret().x());
+        }
+    }
+    QCOMPARE(carets[0], carets[1]);
+}
+
+// QPlainTextEdit keeps the top row's number within its line through a zoom: where the line has
+// fewer rows in the smaller font, that many rows on into the lines below come to the top.
+void ResultViewBesideQtTest::keepsTheTopRowsPlaceInItsLineWhenZooming_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("notches");
+    for (const int rows : {3, 6, 7, 8, 9})
+        for (const int notches : {-1, -2, -3, 1})
+            QTest::addRow("%d rows down, %d notches", rows, notches) << rows << notches;
+}
+
+void ResultViewBesideQtTest::keepsTheTopRowsPlaceInItsLineWhenZooming()
+{
+    QFETCH(int, rows);
+    QFETCH(int, notches);
+    const QStringList lines{QStringLiteral("% a remark"), words(100), QStringLiteral("short"),
+                            words(300)};
+    Sides sides(lines);
+    std::array<QPoint, 2> carets;
+    for (int i = 0; i < 2; ++i) {
+        Side &side = *sides.all()[i];
+        QVERIFY(QTest::qWaitForWindowExposed(&side.widget()));
+        scrollRows(side, rows);
+        zoom(side, notches);
+        side.click(QPoint(40, QFontMetrics(side.widget().font()).lineSpacing() / 2 + 4));
+        carets[i] = side.caret();
+    }
+    QVERIFY2(carets[0] == carets[1],
+             qPrintable(QStringLiteral("the top row holds %1, "
+                                       "QPlainTextEdit's %2")
+                            .arg(described(carets[0]), described(carets[1]))));
 }
 
 void ResultViewBesideQtTest::dragScrollingSpeedsUpWithTheDistance()
