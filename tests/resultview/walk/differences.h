@@ -35,9 +35,10 @@ inline constexpr ListedDifference KeptDifferences[] = {
      "view takes it at once, the top row going up as far as the end allows"},
     // A drag of QPlainTextEdit's selection that begins with the pointer already out of the
     // viewport, dropped outside it, leaves its scrolling timer on and the drag armed (the release
-    // went to where it was dropped): each tick of the timer drags the selection anew with no
-    // button held, and the pointer stays caught in a drag until a release reaches the view.
-    {".*, after QPlainTextEdit dragged with no button held", nullptr,
-     "QPlainTextEdit drags its selection again once a drag out of it ends outside it, with no "
-     "button held; the result view ends a drag as it began"},
+    // went to where it was dropped): each tick of the timer drags the selection anew, with no
+    // button held or while the button is held over another widget, and the pointer stays caught
+    // in a drag until a release reaches the view.
+    {".*, after QPlainTextEdit dragged on its own", nullptr,
+     "QPlainTextEdit drags its selection again once a drag out of it ends outside it, with or "
+     "without a button held; the result view ends a drag as it began"},
 };

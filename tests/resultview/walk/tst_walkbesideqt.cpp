@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -206,26 +207,64 @@ private:
     QWidget *viewport_;
 };
 
-// Whether QPlainTextEdit began a drag with no button held. A drag of its selection that begins
-// with the pointer already out of the viewport leaves its scrolling timer on, and the drag armed,
-// when it is dropped outside: each tick of the timer then drags the selection anew, until a
-// release reaches it. Neither view is a reference for the other after that.
-class DraggedWithNoButton : public QObject {
+// Whether QPlainTextEdit began a drag of its own: with no button held, or while the other view
+// was played. A drag of its selection that begins with the pointer already out of the viewport
+// leaves its scrolling timer on, and the drag armed, when it is dropped outside: each tick of the
+// timer then drags the selection anew, until a release reaches it. Neither view is a reference
+// for the other after that.
+class StrayDrag : public QObject {
 public:
-    explicit DraggedWithNoButton(QWidget *viewport) { viewport->installEventFilter(this); }
+    explicit StrayDrag(QWidget *viewport) { viewport->installEventFilter(this); }
     bool seen() const { return seen_; }
+    void setPlayed(bool played) { played_ = played; }
     bool eventFilter(QObject *, QEvent *event) override
     {
         // What QPlainTextEdit makes a child of its viewport while it runs is its drag.
         if (event->type() == QEvent::ChildAdded &&
             !static_cast<QChildEvent *>(event)->child()->isWidgetType() &&
-            !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+            (!played_ || !(QGuiApplication::mouseButtons() & Qt::LeftButton)))
             seen_ = true;
         return false;
     }
 
 private:
+    bool played_ = false;
     bool seen_ = false;
+};
+
+// A drag that no gesture ends: QPlainTextEdit's own timer may start one once the button is up
+// (see StrayDrag), also while the other view is played or between steps, and while it runs no
+// X event arrives where it was meant to. After a second it is cancelled, and leaves the views as
+// a drag that left them: QPlainTextEdit's scrolling for it stops.
+class DragCanceller : public QObject {
+public:
+    explicit DragCanceller(QWidget *window) : window_(window)
+    {
+        connect(&timer_, &QTimer::timeout, this, &DragCanceller::look);
+        timer_.start(200);
+    }
+
+private:
+    void look()
+    {
+        QDrag *drag = window_->findChild<QDrag *>();
+        if (drag != drag_) {
+            drag_ = drag;
+            since_.start();
+        }
+        if (!drag || since_.elapsed() < 1000)
+            return;
+        QDrag::cancel();
+        for (QAbstractScrollArea *view : window_->findChildren<QAbstractScrollArea *>()) {
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(view->viewport(), &leave);
+        }
+    }
+
+    QWidget *window_;
+    QTimer timer_;
+    QPointer<QDrag> drag_;
+    QElapsedTimer since_;
 };
 
 // Both views in one window, one above the other, placed so that either reaches as far out of
@@ -235,7 +274,8 @@ public:
     QWidget window;
     ResultView *view;
     Edit *edit;
-    std::unique_ptr<DraggedWithNoButton> qtsStrayDrag;
+    std::unique_ptr<StrayDrag> qtsStrayDrag;
+    DragCanceller strayDrags{&window};
 
     explicit Sides(const QStringList &lines)
     {
@@ -258,7 +298,7 @@ public:
         view->showAppended();
         view->setCursorPosition({});
         edit->setPlainText(lines.join(u'\n'));
-        qtsStrayDrag = std::make_unique<DraggedWithNoButton>(edit->viewport());
+        qtsStrayDrag = std::make_unique<StrayDrag>(edit->viewport());
         window.show();
         window.activateWindow();
     }
@@ -371,22 +411,6 @@ public:
         QEventLoop loop;
         loop_ = &loop;
         QTimer::singleShot(0, &loop, [this] { next(); });
-        // A view's own timer may start a drag once the button is up (QPlainTextEdit's
-        // scrolling while dragging does), also while the other view is played: no release
-        // would end it, and while it runs no marker arrives. Cancelled, it leaves the views as
-        // a drag that left them: QPlainTextEdit's scrolling for it stops.
-        QTimer stray;
-        QObject::connect(&stray, &QTimer::timeout, [this] {
-            QWidget *window = side_->window();
-            if ((!actions_.empty() && deadline_.elapsed() <= 1000) || !window->findChild<QDrag *>())
-                return;
-            QDrag::cancel();
-            for (QAbstractScrollArea *view : window->findChildren<QAbstractScrollArea *>()) {
-                QDragLeaveEvent leave;
-                QCoreApplication::sendEvent(view->viewport(), &leave);
-            }
-        });
-        stray.start(200);
         deadline_.start();
         loop.exec();
         return ok_;
@@ -527,7 +551,7 @@ public:
                     break; // QPlainTextEdit drags on its own: a fresh pair walks on
                 if (stray)
                     episode.back().stepClass +=
-                        QStringLiteral(", after QPlainTextEdit dragged with no button held");
+                        QStringLiteral(", after QPlainTextEdit dragged on its own");
                 // A step may also take the views past the first cut of a long line.
                 if (const QString past = QStringLiteral(", past the first cut of a long line");
                     !episode.back().stepClass.endsWith(past) && pastTheFirstCut(sides))
@@ -924,7 +948,10 @@ private:
         const DragBlind blind(sides.side(1 - i)->viewport());
         Player p(input_, side);
         State after;
-        if (input(p, sides, side, s) && !p.play(&after.dragged))
+        sides.qtsStrayDrag->setPlayed(i == 1);
+        const bool played = !input(p, sides, side, s) || p.play(&after.dragged);
+        sides.qtsStrayDrag->setPlayed(false);
+        if (!played)
             return false;
         if (s.kind == Kind::DoubleClick || s.kind == Kind::DoubleClickDrag)
             sinceDoubleClick_[i].start();
