@@ -114,11 +114,21 @@ start_program() {
 }
 
 # start_accessibility_bus WORK: the AT-SPI bus of the session; skips the test when it does not come.
+# Its socket lies in WORK: in the shared ~/.cache/at-spi, another test's bus ending removes it. The
+# launcher is awaited by its name alone: a call to the name before the launcher owns it makes the
+# session bus start a launcher of its own, with the environment the session began with.
 start_accessibility_bus() {
-    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$1/at-spi.log" 2>&1 &
+    mkdir -p -m 700 "$1/at-spi-runtime"
+    XDG_RUNTIME_DIR="$1/at-spi-runtime" /usr/libexec/at-spi-bus-launcher --launch-immediately \
+        >"$1/at-spi.log" 2>&1 &
     pids+=($!)
-    wait_for 20 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-        org.a11y.Bus.GetAddress >/dev/null 2>&1 || skip "the accessibility bus did not start"
+    wait_for 20 session_bus_has org.a11y.Bus || skip "the accessibility bus did not start"
+}
+
+# session_bus_has NAME: NAME has an owner on the session bus (asked without starting one).
+session_bus_has() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q "boolean true"
 }
 
 # test_authority WORK NAME: a certificate authority of its own (WORK/NAME-ca.crt) and a
